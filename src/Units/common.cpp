@@ -1,0 +1,3 @@
+#include "common.h"
+
+std::atomic<bool> IsExiting{false};

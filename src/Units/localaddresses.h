@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+struct TLocalAddress
+{
+    QString Text;
+    // The interface the address belongs to; 0 when unknown.
+    int InterfaceIndex = 0;
+};
+
+// The addresses of the interfaces that are up and not loopback, in the
+// system's order, IPv6 entries included. Never empty: with no address at
+// all, the one entry "0.0.0.0" lets the system pick the interface.
+QList<TLocalAddress> LocalAddresses();
+
+// Only the given addresses, in the given order, with the interface each
+// belongs to where one has it.
+QList<TLocalAddress> LocalAddresses(const QStringList &Only);

@@ -1,0 +1,53 @@
+#include "productidentifier.h"
+
+#include "common.h"
+#include "handover.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+
+std::unique_ptr<TProductIdentifier> ProdIdentifier;
+std::atomic<bool> SearchThreadFinished{false};
+
+TProductIdentifier::TProductIdentifier(TSearchParameters Parameters)
+    : Parameters(std::move(Parameters))
+    , HandOver(std::make_unique<THandOver>())
+{
+}
+
+// Members go in reverse order: the search thread is joined before the
+// hand-over it uses is released.
+TProductIdentifier::~TProductIdentifier() = default;
+
+void TProductIdentifier::FindDevices()
+{
+    IsExiting = false;
+    Busy = true;
+    SearchThread.reset();
+    DevicesFound.Clear();
+
+    SearchThread = std::make_unique<TSearchThread>(*HandOver, Parameters);
+    SearchThread->OnNextAdaptor = [this](const QString &IPAddress) { SearchNextAdaptor(IPAddress); };
+    SearchThread->OnDeviceFound = [this](const TDevice &Device) { SearchDeviceFound(Device); };
+    SearchThreadFinished = false;
+    SearchThread->FindDevices(&DevicesFound);
+
+    // The thread's last act wakes this loop; until then it sleeps in the
+    // event dispatcher whenever nothing is pending.
+    while (!SearchThreadFinished)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+
+    Busy = false;
+}
+
+void TProductIdentifier::SearchNextAdaptor(const QString &IPAddress)
+{
+    if (OnSearchNextAdaptor)
+        OnSearchNextAdaptor(IPAddress);
+}
+
+void TProductIdentifier::SearchDeviceFound(const TDevice &Device)
+{
+    if (OnSearchDeviceFound)
+        OnSearchDeviceFound(Device);
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QHostAddress>
+#include <QStringList>
+
+// The values that shape one search. The program always uses the defaults;
+// tests and the companion tools may shorten the waits or pick the adapters.
+struct TSearchParameters
+{
+    quint16 LocalPort = 5010;
+    QHostAddress Destination{QHostAddress::Broadcast};
+    quint16 DestinationPort = 5000;
+    int ReceiveTimeoutMs = 1000;
+    // Failed receives in a row after which an address is left.
+    int IdleLimit = 5;
+    // Local addresses to probe, in this order; empty probes every local address.
+    QStringList Adapters;
+};

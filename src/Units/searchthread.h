@@ -1,0 +1,51 @@
+#pragma once
+
+#include "device.h"
+#include "searchparameters.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <functional>
+#include <memory>
+#include <thread>
+
+class TDeviceList;
+class THandOver;
+
+// The two search events; an empty one is valid and is never called.
+using TEventNextAdaptor = std::function<void(const QString &IPAddress)>;
+// The device is the search thread's working record: read it during the call,
+// never keep it.
+using TEventDeviceFound = std::function<void(const TDevice &Device)>;
+
+// One search on a thread of its own: every local IPv4 address in turn gets
+// the probe, then replies are read until IdleLimit receives in a row have
+// failed. The events run on the main thread through the hand-over.
+class TSearchThread
+{
+public:
+    TSearchThread(THandOver &HandOver, TSearchParameters Parameters);
+    // Waits for the run to end, so the thread never outlives its owner.
+    ~TSearchThread();
+    Q_DISABLE_COPY_MOVE(TSearchThread)
+
+    TEventNextAdaptor OnNextAdaptor;
+    TEventDeviceFound OnDeviceFound;
+
+    // Starts the run, appending new devices to DeviceList; returns at once.
+    void FindDevices(TDeviceList *DeviceList);
+
+private:
+    void Execute();
+    void TriggerNextAdaptor();
+    void TriggerDeviceFound();
+    void AddIfNotDuplicate(const TDevice &Device);
+
+    THandOver &HandOver;
+    const TSearchParameters Parameters;
+    TDeviceList *DevicesFound = nullptr;
+    QString CurrentAdaptorIP;
+    std::unique_ptr<TDevice> LastDeviceFound;
+    std::thread Thread;
+};
