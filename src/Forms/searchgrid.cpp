@@ -1,0 +1,6 @@
+#include "searchgrid.h"
+
+TSearchGrid::TSearchGrid(QWidget *Parent)
+    : QTableWidget(0, 7, Parent)
+{
+}
