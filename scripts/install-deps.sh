@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs everything the project needs to build, test and run on Debian 12.
+set -euo pipefail
+
+packages=(
+    cmake
+    ninja-build
+    g++
+    clang
+    libclang-rt-14-dev
+    qt6-base-dev
+    qt6-base-dev-tools
+    iproute2
+    procps
+    xvfb
+    xauth
+    x11-utils
+    imagemagick
+    binutils-mingw-w64-x86-64
+    fonts-dejavu-core
+)
+
+if [ "$(id -u)" -ne 0 ]; then
+    exec sudo "$0" "$@"
+fi
+
+missing=()
+for package in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
