@@ -1,0 +1,102 @@
+// Two measurements of a whole search inside a lab of network namespaces:
+//   burst  5,000 simulated devices answer one probe at once: devices found
+//          against devices sent, and the time from the last reply sent to
+//          the last device reported.
+//   idle   the CPU time the whole process spends while a search waits out
+//          an address that gets no reply.
+#include "networklab.h"
+#include "productidentifier.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+qint64 MonotonicNs()
+{
+    timespec Now{};
+    clock_gettime(CLOCK_MONOTONIC, &Now);
+    return qint64(Now.tv_sec) * 1'000'000'000 + Now.tv_nsec;
+}
+
+double ProcessCpuSeconds()
+{
+    timespec Now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &Now);
+    return double(Now.tv_sec) + double(Now.tv_nsec) / 1e9;
+}
+
+int Burst(int Devices)
+{
+    TNetworkLab Lab;
+    if (!Lab.IsValid()) {
+        std::fprintf(stderr, "lab: %s\n", qPrintable(Lab.ErrorString()));
+        return 1;
+    }
+    const int Host = Lab.AddHost(QStringLiteral("10.201.1.1/16"), QStringLiteral("10.201.1.2/16"));
+    if (Host < 0 || !Lab.StartSimulator(Host, {QStringLiteral("--generate"), QString::number(Devices)}) || !Lab.Enter()) {
+        std::fprintf(stderr, "lab: %s\n", qPrintable(Lab.ErrorString()));
+        return 1;
+    }
+
+    TProductIdentifier Search;
+    qint64 LastFoundNs = 0;
+    Search.OnSearchDeviceFound = [&](const TDevice &) { LastFoundNs = MonotonicNs(); };
+    Search.FindDevices();
+
+    // "done <sent> <ns>" from the simulator, once the whole burst was sent.
+    qint64 LastSentNs = 0;
+    qint64 Sent = 0;
+    for (const QString &Line : Lab.SimulatorOutput(Host)) {
+        const QStringList Parts = Line.split(u' ');
+        if (Parts.size() == 3 && Parts[0] == u"done") {
+            Sent = Parts[1].toLongLong();
+            LastSentNs = Parts[2].toLongLong();
+        }
+    }
+    std::printf("burst: devices sent %lld, found %lld, lost %lld\n", Sent, qint64(Search.DevicesFound.Count()),
+                Sent - qint64(Search.DevicesFound.Count()));
+    std::printf("burst: last reply sent to last device reported: %.1f ms\n", double(LastFoundNs - LastSentNs) / 1e6);
+    return 0;
+}
+
+int Idle()
+{
+    TNetworkLab Lab;
+    if (!Lab.IsValid() || Lab.AddHost(QStringLiteral("10.201.1.1/24"), QStringLiteral("10.201.1.2/24")) < 0 ||
+        !Lab.Enter()) {
+        std::fprintf(stderr, "lab: %s\n", qPrintable(Lab.ErrorString()));
+        return 1;
+    }
+
+    // Default parameters: five one-second receives with nothing to receive.
+    TProductIdentifier Search;
+    QElapsedTimer Wall;
+    const double CpuBefore = ProcessCpuSeconds();
+    Wall.start();
+    Search.FindDevices();
+    const double Seconds = double(Wall.nsecsElapsed()) / 1e9;
+    const double Cpu = ProcessCpuSeconds() - CpuBefore;
+    std::printf("idle: %.2f s of waiting cost %.1f ms of CPU, %.3f%% of one core\n", Seconds, Cpu * 1e3,
+                100.0 * Cpu / Seconds);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication App(argc, argv);
+    const QStringList Arguments = App.arguments();
+    const QString Which = Arguments.value(1, QStringLiteral("all"));
+    const int Devices = Arguments.value(2, QStringLiteral("5000")).toInt();
+    int Result = 0;
+    if (Which == u"burst" || Which == u"all")
+        Result |= Burst(Devices);
+    if (Which == u"idle" || Which == u"all")
+        Result |= Idle();
+    return Result;
+}
