@@ -29,6 +29,10 @@ void TProductIdentifier::FindDevices()
     SearchThread = std::make_unique<TSearchThread>(*HandOver, Parameters);
     SearchThread->OnNextAdaptor = [this](const QString &IPAddress) { SearchNextAdaptor(IPAddress); };
     SearchThread->OnDeviceFound = [this](const TDevice &Device) { SearchDeviceFound(Device); };
+    if (OnSearchSocketError)
+        SearchThread->OnSocketError = [this](const QString &IPAddress, const QString &Reason) {
+            SearchSocketError(IPAddress, Reason);
+        };
     SearchThreadFinished = false;
     SearchThread->FindDevices(&DevicesFound);
 
@@ -50,4 +54,10 @@ void TProductIdentifier::SearchDeviceFound(const TDevice &Device)
 {
     if (OnSearchDeviceFound)
         OnSearchDeviceFound(Device);
+}
+
+void TProductIdentifier::SearchSocketError(const QString &IPAddress, const QString &Reason)
+{
+    if (OnSearchSocketError)
+        OnSearchSocketError(IPAddress, Reason);
 }

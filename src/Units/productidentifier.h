@@ -26,6 +26,8 @@ public:
     bool Busy = false;
     TEventNextAdaptor OnSearchNextAdaptor;
     TEventDeviceFound OnSearchDeviceFound;
+    // Diagnostics for tools that report them; the window leaves it unset.
+    TEventSocketError OnSearchSocketError;
 
     // Runs one whole search and returns when it is over. Meanwhile the main
     // thread keeps processing events (so the window stays live and the
@@ -35,6 +37,7 @@ public:
 
     void SearchNextAdaptor(const QString &IPAddress);
     void SearchDeviceFound(const TDevice &Device);
+    void SearchSocketError(const QString &IPAddress, const QString &Reason);
 
 private:
     const TSearchParameters Parameters;

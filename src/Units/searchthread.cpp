@@ -60,9 +60,13 @@ void TSearchThread::Execute()
             HandOver.Synchronize([this] { TriggerNextAdaptor(); });
 
             SndSock->Bind(IP, Parameters.LocalPort);
-            SndSock->Connect(Parameters.Destination, Parameters.DestinationPort);
             if (SndSock->LastError() != 0)
+                ReportSocketError(SndSock->LastErrorDesc());
+            SndSock->Connect(Parameters.Destination, Parameters.DestinationPort);
+            if (SndSock->LastError() != 0) {
+                ReportSocketError(SndSock->LastErrorDesc());
                 continue;
+            }
 
             int TimeIdle = 0;
             SndSock->SendBuffer(ZEVProbe.data(), int(ZEVProbe.size()));
@@ -99,6 +103,14 @@ void TSearchThread::AddIfNotDuplicate(const TDevice &Device)
     HandOver.Synchronize([this] { TriggerDeviceFound(); });
 }
 
+void TSearchThread::ReportSocketError(const QString &Reason)
+{
+    if (!OnSocketError)
+        return;
+    CurrentSocketError = Reason;
+    HandOver.Synchronize([this] { TriggerSocketError(); });
+}
+
 void TSearchThread::TriggerNextAdaptor()
 {
     if (OnNextAdaptor)
@@ -109,4 +121,10 @@ void TSearchThread::TriggerDeviceFound()
 {
     if (OnDeviceFound)
         OnDeviceFound(*LastDeviceFound);
+}
+
+void TSearchThread::TriggerSocketError()
+{
+    if (OnSocketError)
+        OnSocketError(CurrentAdaptorIP, CurrentSocketError);
 }

@@ -19,6 +19,10 @@ using TEventNextAdaptor = std::function<void(const QString &IPAddress)>;
 // never keep it.
 using TEventDeviceFound = std::function<void(const TDevice &Device)>;
 
+// A local address whose socket could not be bound or made, and why. The
+// search goes on regardless; this only informs.
+using TEventSocketError = std::function<void(const QString &IPAddress, const QString &Reason)>;
+
 // One search on a thread of its own: every local IPv4 address in turn gets
 // the probe, then replies are read until IdleLimit receives in a row have
 // failed. The events run on the main thread through the hand-over.
@@ -32,6 +36,7 @@ public:
 
     TEventNextAdaptor OnNextAdaptor;
     TEventDeviceFound OnDeviceFound;
+    TEventSocketError OnSocketError;
 
     // Starts the run, appending new devices to DeviceList; returns at once.
     void FindDevices(TDeviceList *DeviceList);
@@ -40,12 +45,15 @@ private:
     void Execute();
     void TriggerNextAdaptor();
     void TriggerDeviceFound();
+    void TriggerSocketError();
     void AddIfNotDuplicate(const TDevice &Device);
+    void ReportSocketError(const QString &Reason);
 
     THandOver &HandOver;
     const TSearchParameters Parameters;
     TDeviceList *DevicesFound = nullptr;
     QString CurrentAdaptorIP;
+    QString CurrentSocketError;
     std::unique_ptr<TDevice> LastDeviceFound;
     std::thread Thread;
 };

@@ -31,6 +31,13 @@ void TUDPBlockSocket::CloseSocket()
 void TUDPBlockSocket::CreateSocket()
 {
     Error = 0;
+    ErrorDesc.clear();
+}
+
+void TUDPBlockSocket::Fail()
+{
+    Error = int(Socket->error()) + 1;
+    ErrorDesc = Socket->errorString();
 }
 
 void TUDPBlockSocket::SetRecvTimeout(int Milliseconds)
@@ -58,7 +65,7 @@ void TUDPBlockSocket::Bind(const TLocalAddress &Address, quint16 Port)
     const QHostAddress BindAddress(QHostAddress::AnyIPv4);
 #endif
     if (!Socket->bind(BindAddress, Port)) {
-        Error = int(Socket->error()) + 1;
+        Fail();
         return;
     }
     EnlargeReceiveBuffer();
@@ -81,9 +88,10 @@ void TUDPBlockSocket::Connect(const QHostAddress &Address, quint16 Port)
     Destination = Address;
     DestinationPort = Port;
     Error = 0;
+    ErrorDesc.clear();
     // An address whose bind failed is still probed, from a port the system picks.
     if (!EnsureSocket() && !Socket->bind(QHostAddress(QHostAddress::AnyIPv4), 0))
-        Error = int(Socket->error()) + 1;
+        Fail();
 }
 
 bool TUDPBlockSocket::SendBuffer(const char *Buffer, int Length)

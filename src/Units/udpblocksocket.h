@@ -3,6 +3,7 @@
 #include "localaddresses.h"
 
 #include <QHostAddress>
+#include <QString>
 #include <QtGlobal>
 
 #include <memory>
@@ -32,6 +33,8 @@ public:
     // non-zero only when no socket could be made at all.
     void Connect(const QHostAddress &Address, quint16 Port);
     [[nodiscard]] int LastError() const { return Error; }
+    // Why the last operation failed, for diagnostics.
+    [[nodiscard]] QString LastErrorDesc() const { return ErrorDesc; }
 
     // Returns whether the datagram went out.
     bool SendBuffer(const char *Buffer, int Length);
@@ -42,6 +45,7 @@ public:
 
 private:
     bool EnsureSocket();
+    void Fail();
     void EnlargeReceiveBuffer();
 
     std::unique_ptr<QUdpSocket> Socket;
@@ -50,4 +54,5 @@ private:
     quint16 DestinationPort = 0;
     int RecvTimeoutMs = 0;
     int Error = 0;
+    QString ErrorDesc;
 };
