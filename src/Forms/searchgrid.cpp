@@ -1,6 +1,219 @@
 #include "searchgrid.h"
 
-TSearchGrid::TSearchGrid(QWidget *Parent)
-    : QTableWidget(0, 7, Parent)
+#include "device.h"
+#include "devicecellitem.h"
+#include "displayedmodel.h"
+#include "searchgriddelegate.h"
+#include "searchgridheader.h"
+#include "searchgridwidths.h"
+
+#include <QCollator>
+#include <QMouseEvent>
+#include <QResizeEvent>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+enum TColumn
 {
+    NumberColumn,
+    NameColumn,
+    MacColumn,
+    IPColumn,
+    MaskColumn,
+    GatewayColumn,
+    ModelColumn
+};
+
+QStringList HeadingTexts()
+{
+    return {QString(),
+            QStringLiteral("Device Name"),
+            QStringLiteral("MAC Address"),
+            QStringLiteral("IP Address"),
+            QStringLiteral("Subnet Mask"),
+            QStringLiteral("Default Gateway"),
+            QStringLiteral("Model")};
+}
+
+QByteArray ItemBytes(const QTableWidgetItem *Item)
+{
+    return Item ? Item->data(TDeviceCellItem::BytesRole).toByteArray() : QByteArray();
+}
+
+} // namespace
+
+TSearchGrid::TSearchGrid(QWidget *Parent)
+    : QTableWidget(0, SearchGridColumnCount, Parent)
+    , Header(new TSearchGridHeader(this))
+{
+    setHorizontalHeader(Header);
+    setHorizontalHeaderLabels(HeadingTexts());
+    QFont HeadingFont;
+    HeadingFont.setPixelSize(16);
+    Header->setFont(HeadingFont);
+
+    // Row numbers live in the first column, so there is no row header.
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    setCornerButtonEnabled(false);
+
+    setItemDelegate(new TSearchGridDelegate(this));
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ContiguousSelection);
+    setSortingEnabled(false);
+    setWordWrap(false);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+
+    connect(Header, &TSearchGridHeader::HeadingClicked, this, &TSearchGrid::HeadingClick);
+    connect(Header, &TSearchGridHeader::DblClick, this, &TSearchGrid::DblClick);
+    ApplyColumnWidths();
+}
+
+void TSearchGrid::AddDevice(const TDevice &Device)
+{
+    const int Row = rowCount();
+    insertRow(Row);
+    const QByteArray Cells[SearchGridColumnCount] = {
+        QByteArray::number(Row + 1), Device.Name, Device.MAC, Device.IP, Device.Mask, Device.Gateway,
+        DisplayedModel(Device.Model)};
+    for (int Column = 0; Column < SearchGridColumnCount; ++Column)
+        setItem(Row, Column, new TDeviceCellItem(Cells[Column]));
+
+    if (Row == 0)
+        setCurrentCell(0, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void TSearchGrid::Clear()
+{
+    setRowCount(0);
+}
+
+QList<QByteArray> TSearchGrid::Headings() const
+{
+    QList<QByteArray> Result;
+    for (const QString &Heading : HeadingTexts())
+        Result.append(Heading.toUtf8());
+    return Result;
+}
+
+QList<QList<QByteArray>> TSearchGrid::DeviceRows() const
+{
+    QList<QList<QByteArray>> Result;
+    Result.reserve(rowCount());
+    for (int Row = 0; Row < rowCount(); ++Row) {
+        QList<QByteArray> Fields;
+        Fields.reserve(SearchGridColumnCount);
+        for (int Column = 0; Column < SearchGridColumnCount; ++Column)
+            Fields.append(ItemBytes(item(Row, Column)));
+        Result.append(Fields);
+    }
+    return Result;
+}
+
+QString TSearchGrid::CurrentIPAddress() const
+{
+    const QTableWidgetItem *Cell = currentRow() >= 0 ? item(currentRow(), IPColumn) : nullptr;
+    return Cell ? Cell->text() : QString();
+}
+
+void TSearchGrid::resizeEvent(QResizeEvent *Event)
+{
+    QTableWidget::resizeEvent(Event);
+    ApplyColumnWidths();
+}
+
+void TSearchGrid::ApplyColumnWidths()
+{
+    // The outer width, frame included, as the proportions were laid out for.
+    const auto Widths = SearchGridColumnWidths(width());
+    for (int Column = 0; Column < SearchGridColumnCount; ++Column)
+        setColumnWidth(Column, Widths[Column]);
+}
+
+// Only the left button selects: the right one opens the window's popup menu
+// over the current selection, which must stay as it is. A press outside the
+// cells leaves the current row alone too.
+void TSearchGrid::mousePressEvent(QMouseEvent *Event)
+{
+    if (Event->button() != Qt::LeftButton || !indexAt(Event->position().toPoint()).isValid()) {
+        Event->accept();
+        return;
+    }
+    QTableWidget::mousePressEvent(Event);
+}
+
+void TSearchGrid::mouseReleaseEvent(QMouseEvent *Event)
+{
+    if (Event->button() != Qt::LeftButton) {
+        Event->accept();
+        return;
+    }
+    QTableWidget::mouseReleaseEvent(Event);
+}
+
+void TSearchGrid::mouseDoubleClickEvent(QMouseEvent *Event)
+{
+    if (Event->button() != Qt::LeftButton) {
+        Event->accept();
+        return;
+    }
+    QTableWidget::mouseDoubleClickEvent(Event);
+    emit DblClick();
+}
+
+void TSearchGrid::HeadingClick(int Column)
+{
+    if (Column == SortCol) {
+        SortOrder = SortOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    } else {
+        SortCol = Column;
+        SortOrder = Qt::AscendingOrder;
+    }
+    SortRows();
+}
+
+// Rows move whole, but the current row and the selection stay at their row
+// indexes, so the items are moved between cells rather than the rows sorted
+// by the model, which would carry the selection along.
+void TSearchGrid::SortRows()
+{
+    const int Rows = rowCount();
+    if (Rows < 2)
+        return;
+
+    QCollator Collator;
+    Collator.setCaseSensitivity(Qt::CaseInsensitive);
+    // Runs of digits compare as numbers: row 9 before row 10, and
+    // 192.168.1.9 before 192.168.1.10.
+    Collator.setNumericMode(true);
+
+    struct TRow
+    {
+        QString Key;
+        std::vector<QTableWidgetItem *> Items;
+    };
+    std::vector<TRow> Taken(static_cast<size_t>(Rows));
+    for (int Row = 0; Row < Rows; ++Row) {
+        TRow &Entry = Taken[static_cast<size_t>(Row)];
+        if (const QTableWidgetItem *KeyItem = item(Row, SortCol))
+            Entry.Key = KeyItem->text();
+        for (int Column = 0; Column < SearchGridColumnCount; ++Column)
+            Entry.Items.push_back(takeItem(Row, Column));
+    }
+
+    const bool Descending = SortOrder == Qt::DescendingOrder;
+    std::stable_sort(Taken.begin(), Taken.end(), [&Collator, Descending](const TRow &A, const TRow &B) {
+        return Descending ? Collator.compare(B.Key, A.Key) < 0 : Collator.compare(A.Key, B.Key) < 0;
+    });
+
+    for (int Row = 0; Row < Rows; ++Row)
+        for (int Column = 0; Column < SearchGridColumnCount; ++Column)
+            setItem(Row, Column, Taken[static_cast<size_t>(Row)].Items[static_cast<size_t>(Column)]);
 }

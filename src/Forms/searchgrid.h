@@ -1,12 +1,56 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
+#include <QString>
 #include <QTableWidget>
 
-// The device table of the main window.
+class TDevice;
+class TSearchGridHeader;
+
+// The device table of the main window: one numbered row per device found, in
+// order of arrival until the user sorts by a heading click. It holds the
+// window's only copy of the device list; cells keep the bytes the device sent.
 class TSearchGrid : public QTableWidget
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TSearchGrid)
 
 public:
     explicit TSearchGrid(QWidget *Parent = nullptr);
+
+    // Appends the device as a new bottom row numbered with its position; the
+    // texts are copied, nothing refers to Device afterwards.
+    void AddDevice(const TDevice &Device);
+    // Back to the heading row alone; the sort column and direction stay.
+    void Clear();
+
+    [[nodiscard]] QList<QByteArray> Headings() const;
+    // Every device row's seven cells as bytes, in the order shown.
+    [[nodiscard]] QList<QList<QByteArray>> DeviceRows() const;
+    // The current row's IP address; empty while there is no device row.
+    [[nodiscard]] QString CurrentIPAddress() const;
+
+    // -1 until the first heading click.
+    [[nodiscard]] int SortColumn() const { return SortCol; }
+    [[nodiscard]] Qt::SortOrder SortDirection() const { return SortOrder; }
+
+signals:
+    // A double click of the left button anywhere in the table, headings included.
+    void DblClick();
+
+protected:
+    void resizeEvent(QResizeEvent *Event) override;
+    void mousePressEvent(QMouseEvent *Event) override;
+    void mouseReleaseEvent(QMouseEvent *Event) override;
+    void mouseDoubleClickEvent(QMouseEvent *Event) override;
+
+private:
+    void HeadingClick(int Column);
+    void SortRows();
+    void ApplyColumnWidths();
+
+    TSearchGridHeader *Header;
+    int SortCol = -1;
+    Qt::SortOrder SortOrder = Qt::AscendingOrder;
 };
