@@ -8,10 +8,12 @@
 #include "searchgridwidths.h"
 
 #include <QCollator>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QResizeEvent>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -41,6 +43,21 @@ QStringList HeadingTexts()
 QByteArray ItemBytes(const QTableWidgetItem *Item)
 {
     return Item ? Item->data(TDeviceCellItem::BytesRole).toByteArray() : QByteArray();
+}
+
+// Locale-aware and case-insensitive; runs of digits compare as numbers, so
+// row 9 sorts before row 10 and 192.168.1.9 before 192.168.1.10.
+QCollator RowCollator()
+{
+    QLocale Locale;
+    // Qt's collator compares plain code points in the C locale, numeric mode
+    // ignored; English collation is the neutral order instead.
+    if (Locale.language() == QLocale::C)
+        Locale = QLocale(QLocale::English, QLocale::UnitedStates);
+    QCollator Collator(Locale);
+    Collator.setCaseSensitivity(Qt::CaseInsensitive);
+    Collator.setNumericMode(true);
+    return Collator;
 }
 
 } // namespace
@@ -142,16 +159,31 @@ void TSearchGrid::ApplyColumnWidths()
 // cells leaves the current row alone too.
 void TSearchGrid::mousePressEvent(QMouseEvent *Event)
 {
-    if (Event->button() != Qt::LeftButton || !indexAt(Event->position().toPoint()).isValid()) {
+    if (Event->button() != Qt::LeftButton) {
+        Event->accept();
+        return;
+    }
+    LeftPressIgnored = !indexAt(Event->position().toPoint()).isValid();
+    if (LeftPressIgnored) {
         Event->accept();
         return;
     }
     QTableWidget::mousePressEvent(Event);
 }
 
+void TSearchGrid::mouseMoveEvent(QMouseEvent *Event)
+{
+    // A drag that began outside the cells selects nothing either.
+    if (LeftPressIgnored && Event->buttons().testFlag(Qt::LeftButton)) {
+        Event->accept();
+        return;
+    }
+    QTableWidget::mouseMoveEvent(Event);
+}
+
 void TSearchGrid::mouseReleaseEvent(QMouseEvent *Event)
 {
-    if (Event->button() != Qt::LeftButton) {
+    if (Event->button() != Qt::LeftButton || std::exchange(LeftPressIgnored, false)) {
         Event->accept();
         return;
     }
@@ -188,11 +220,7 @@ void TSearchGrid::SortRows()
     if (Rows < 2)
         return;
 
-    QCollator Collator;
-    Collator.setCaseSensitivity(Qt::CaseInsensitive);
-    // Runs of digits compare as numbers: row 9 before row 10, and
-    // 192.168.1.9 before 192.168.1.10.
-    Collator.setNumericMode(true);
+    QCollator Collator = RowCollator();
 
     struct TRow
     {

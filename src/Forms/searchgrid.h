@@ -42,6 +42,7 @@ signals:
 protected:
     void resizeEvent(QResizeEvent *Event) override;
     void mousePressEvent(QMouseEvent *Event) override;
+    void mouseMoveEvent(QMouseEvent *Event) override;
     void mouseReleaseEvent(QMouseEvent *Event) override;
     void mouseDoubleClickEvent(QMouseEvent *Event) override;
 
@@ -53,4 +54,5 @@ private:
     TSearchGridHeader *Header;
     int SortCol = -1;
     Qt::SortOrder SortOrder = Qt::AscendingOrder;
+    bool LeftPressIgnored = false;
 };

@@ -17,6 +17,8 @@ TSearchGridHeader::TSearchGridHeader(QWidget *Parent)
     setSectionsMovable(false);
     setSectionResizeMode(QHeaderView::Fixed);
     setStretchLastSection(false);
+    // The widths follow the grid's width down to nothing.
+    setMinimumSectionSize(0);
     setDefaultAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
