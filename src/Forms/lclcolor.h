@@ -8,3 +8,9 @@ inline QColor LclColor(int Value)
 {
     return QColor(Value & 0xFF, (Value >> 8) & 0xFF, (Value >> 16) & 0xFF);
 }
+
+// The integer form of an opaque colour.
+inline int ToLclColor(const QColor &Color)
+{
+    return Color.red() | (Color.green() << 8) | (Color.blue() << 16);
+}

@@ -1,0 +1,151 @@
+#include "mainform.h"
+
+#include "common.h"
+#include "errorbox.h"
+#include "panel.h"
+#include "savedialog.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QShowEvent>
+#include <QTimer>
+
+TForm1 *Form1 = nullptr;
+
+namespace {
+
+// Where the window first appears, at 96 dpi.
+constexpr QPoint DesignedPosition{284, 141};
+constexpr int SearchFeedbackWidth = 357;
+constexpr int SearchAreaColor = 1940474;
+constexpr int Black = 0;
+
+} // namespace
+
+TForm1::TForm1(QWidget *Parent)
+    : QWidget(Parent)
+    , Timer1(new QTimer(this))
+    , SaveDialog1(new TSaveDialog(this))
+{
+    setupUi(this);
+    move(DesignedPosition);
+
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(300);
+
+    SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
+    SaveDialog1->FileName = QStringLiteral("Device list.csv");
+    SaveDialog1->Filter = QStringLiteral("Comma separated values|*.csv");
+    SaveDialog1->InitialDir = QStringLiteral(".");
+
+    WireHandlers();
+    FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::WireHandlers()
+{
+    // Every handler runs guarded: an exception it raises is reported in the
+    // error box and the program goes on.
+    const auto Wire = [this](auto *Sender, auto Signal, void (TForm1::*Handler)()) {
+        connect(Sender, Signal, this,
+                [this, Handler] { RunGuarded([this, Handler] { (this->*Handler)(); }); });
+    };
+    const auto WireHover = [this](TPanel *Panel) {
+        connect(Panel, &TPanel::MouseEnter, this,
+                [this, Panel] { RunGuarded([&] { ButtonMouseEnter(Panel); }); });
+        connect(Panel, &TPanel::MouseLeave, this,
+                [this, Panel] { RunGuarded([&] { ButtonMouseLeave(Panel); }); });
+    };
+
+    Wire(SearchScanButton, &TPanel::Click, &TForm1::SearchScanButtonClick);
+    Wire(CancelScanButton, &TPanel::Click, &TForm1::CancelScanButtonClick);
+    WireHover(SearchScanButton);
+    WireHover(CancelScanButton);
+    WireHover(LogoContainer);
+    Wire(Timer1, &QTimer::timeout, &TForm1::Timer1Timer);
+    Wire(MenuItem1, &QAction::triggered, &TForm1::MenuItem1Click);
+    Wire(SearchGrid, &TSearchGrid::DblClick, &TForm1::SearchGridDblClick);
+    connect(SearchGrid, &QWidget::customContextMenuRequested, this, &TForm1::PopupMenu1Popup);
+}
+
+void TForm1::FormCreate()
+{
+    ShowSearchPanel();
+}
+
+void TForm1::ShowSearchPanel()
+{
+    SearchPanel->setBevelOuter(TPanel::bvRaised);
+    SearchPanel->setColor(SearchAreaColor);
+    SearchPanel->setFontColor(Black);
+    SearchPanel->SetFontBold(false);
+    SearchPanel->show();
+    SearchFeedbackPanel->setFixedWidth(SearchFeedbackWidth);
+    SearchGrid->show();
+}
+
+void TForm1::showEvent(QShowEvent *Event)
+{
+    QWidget::showEvent(Event);
+    // Spontaneous show events come from restoring a minimised window.
+    if (!Event->spontaneous())
+        RunGuarded([this] { FormShow(); });
+}
+
+void TForm1::closeEvent(QCloseEvent *Event)
+{
+    RunGuarded([this] { FormCloseQuery(); });
+    // The close is granted: the program ends once the running handler has
+    // returned. Until then the window stays on screen, as a search winding
+    // down still updates it; accepting the event would make Qt hide it now.
+    Event->ignore();
+}
+
+// A close is never refused. A search in progress stops at its next check;
+// the loop ends after the handler that runs it has returned.
+void TForm1::FormCloseQuery()
+{
+    QCoreApplication::exit(0);
+    IsExiting = true;
+}
+
+void TForm1::PopupMenu1Popup(const QPoint &Position)
+{
+    PopupMenu1->popup(SearchGrid->viewport()->mapToGlobal(Position));
+}
+
+void TForm1::SearchDeviceFound(const TDevice &Device)
+{
+    SearchGrid->AddDevice(Device);
+}
+
+// The scan controls, the export and the device web page are not connected to
+// a search yet; their handlers are wired and do nothing so far.
+void TForm1::FormShow()
+{}
+
+void TForm1::Timer1Timer()
+{}
+
+void TForm1::SearchScanButtonClick()
+{}
+
+void TForm1::CancelScanButtonClick()
+{}
+
+void TForm1::ButtonMouseEnter(TPanel * /*Sender*/)
+{}
+
+void TForm1::ButtonMouseLeave(TPanel * /*Sender*/)
+{}
+
+void TForm1::SearchNextAdaptor(const QString & /*IPAddress*/)
+{}
+
+void TForm1::MenuItem1Click()
+{}
+
+void TForm1::SearchGridDblClick()
+{}

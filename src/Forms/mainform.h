@@ -1,0 +1,58 @@
+#pragma once
+
+#include "ui_mainform.h"
+
+#include <QWidget>
+
+class QCloseEvent;
+class QShowEvent;
+class QTimer;
+class TDevice;
+class TPanel;
+class TSaveDialog;
+
+// The program's only window. Its layout is the form description
+// mainform.ui; the routines here only show, hide, enable, recolour and
+// re-caption what it describes, and fill the device table.
+class TForm1 : public QWidget, private Ui::TForm1
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TForm1)
+
+public:
+    explicit TForm1(QWidget *Parent = nullptr);
+    ~TForm1() override;
+
+    // Gives the search area its start look.
+    void ShowSearchPanel();
+
+    // The search events, called on the main thread during a search.
+    void SearchNextAdaptor(const QString &IPAddress);
+    void SearchDeviceFound(const TDevice &Device);
+
+protected:
+    void showEvent(QShowEvent *Event) override;
+    void closeEvent(QCloseEvent *Event) override;
+
+private:
+    void FormCreate();
+    void FormShow();
+    void FormCloseQuery();
+    void Timer1Timer();
+    void SearchScanButtonClick();
+    void CancelScanButtonClick();
+    void ButtonMouseEnter(TPanel *Sender);
+    void ButtonMouseLeave(TPanel *Sender);
+    void MenuItem1Click();
+    void SearchGridDblClick();
+
+    void WireHandlers();
+    void PopupMenu1Popup(const QPoint &Position);
+
+    // Not widgets, so kept beside the form description.
+    QTimer *Timer1;
+    TSaveDialog *SaveDialog1;
+};
+
+// The main window, while the program runs.
+extern TForm1 *Form1;
