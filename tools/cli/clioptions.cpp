@@ -1,0 +1,186 @@
+#include "clioptions.h"
+
+#include <QCommandLineParser>
+
+namespace {
+
+const QString ProgramName = QStringLiteral("zev-search-cli");
+
+// Digits only, so that "+5", " 5" and "5ms" are refused rather than read.
+bool ParseWholeNumber(const QString &Text, int Min, int Max, int &Value)
+{
+    if (Text.isEmpty() || Text.size() > 9)
+        return false;
+    for (const QChar Char : Text) {
+        if (Char < u'0' || Char > u'9')
+            return false;
+    }
+    const int Number = Text.toInt();
+    if (Number < Min || Number > Max)
+        return false;
+    Value = Number;
+    return true;
+}
+
+TCliOptions UsageError(const QString &Message)
+{
+    TCliOptions Options;
+    Options.Action = TCliAction::UsageError;
+    Options.Error = Message;
+    return Options;
+}
+
+} // namespace
+
+bool IsDottedQuad(const QString &Text)
+{
+    const QStringList Parts = Text.split(u'.');
+    if (Parts.size() != 4)
+        return false;
+    for (const QString &Part : Parts) {
+        int Octet = 0;
+        if (!ParseWholeNumber(Part, 0, 255, Octet) || (Part.size() > 1 && Part.front() == u'0'))
+            return false;
+    }
+    return true;
+}
+
+TCliOptions ParseCliOptions(const QStringList &Arguments)
+{
+    QCommandLineParser Parser;
+    const QCommandLineOption Help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption Version(QStringLiteral("version"));
+    const QCommandLineOption Table(QStringLiteral("table"));
+    const QCommandLineOption Tsv(QStringLiteral("tsv"));
+    const QCommandLineOption Csv(QStringLiteral("csv"));
+    const QCommandLineOption Json(QStringLiteral("json"));
+    const QCommandLineOption Adapter(QStringLiteral("adapter"), QString(), QStringLiteral("ADDR"));
+    const QCommandLineOption TimeoutMs(QStringLiteral("timeout-ms"), QString(), QStringLiteral("MS"));
+    const QCommandLineOption IdleLimit(QStringLiteral("idle-limit"), QString(), QStringLiteral("N"));
+    Parser.addOptions({Help, Version, Table, Tsv, Csv, Json, Adapter, TimeoutMs, IdleLimit});
+
+    if (!Parser.parse(Arguments))
+        return UsageError(Parser.errorText());
+    if (!Parser.positionalArguments().isEmpty())
+        return UsageError(
+            QStringLiteral("unexpected argument '%1'").arg(Parser.positionalArguments().front()));
+
+    TCliOptions Options;
+    if (Parser.isSet(Help)) {
+        Options.Action = TCliAction::Help;
+        return Options;
+    }
+    if (Parser.isSet(Version)) {
+        Options.Action = TCliAction::Version;
+        return Options;
+    }
+
+    const std::pair<const QCommandLineOption *, TOutputFormat> Formats[] = {
+        {&Table, TOutputFormat::Table},
+        {&Tsv, TOutputFormat::Tsv},
+        {&Csv, TOutputFormat::Csv},
+        {&Json, TOutputFormat::Json},
+    };
+    for (const auto &[Option, Format] : Formats) {
+        if (!Parser.isSet(*Option))
+            continue;
+        if (Options.Format != TOutputFormat::Automatic && Options.Format != Format)
+            return UsageError(QStringLiteral("choose one output format: --table, --tsv, --csv or --json"));
+        Options.Format = Format;
+    }
+
+    const QStringList Adapters = Parser.values(Adapter);
+    for (const QString &Address : Adapters) {
+        if (!IsDottedQuad(Address))
+            return UsageError(
+                QStringLiteral("--adapter: '%1' is not an IPv4 address like 192.168.1.10").arg(Address));
+        if (!Options.Adapters.contains(Address))
+            Options.Adapters.append(Address);
+    }
+
+    if (Parser.isSet(TimeoutMs) && !ParseWholeNumber(Parser.value(TimeoutMs), MinReceiveTimeoutMs,
+                                                     MaxReceiveTimeoutMs, Options.ReceiveTimeoutMs))
+        return UsageError(QStringLiteral("--timeout-ms: '%1' is not a whole number from %2 to %3")
+                              .arg(Parser.value(TimeoutMs))
+                              .arg(MinReceiveTimeoutMs)
+                              .arg(MaxReceiveTimeoutMs));
+    if (Parser.isSet(IdleLimit) &&
+        !ParseWholeNumber(Parser.value(IdleLimit), MinIdleLimit, MaxIdleLimit, Options.IdleLimit))
+        return UsageError(QStringLiteral("--idle-limit: '%1' is not a whole number from %2 to %3")
+                              .arg(Parser.value(IdleLimit))
+                              .arg(MinIdleLimit)
+                              .arg(MaxIdleLimit));
+    return Options;
+}
+
+QString CheckAdapters(const QStringList &Adapters, const QStringList &LocalIPv4)
+{
+    for (const QString &Address : Adapters) {
+        if (!LocalIPv4.contains(Address))
+            return QStringLiteral(
+                       "--adapter: %1 is not an address of an interface of this machine that is up "
+                       "and not loopback")
+                .arg(Address);
+    }
+    return {};
+}
+
+QString CliHelpText()
+{
+    return QStringLiteral("Usage: zev-search-cli [OPTION]...\n"
+                          "Finds ZEV network devices on the local network, as the ZEV Search window does:\n"
+                          "every local IPv4 address in turn broadcasts the discovery probe, and each\n"
+                          "device is printed as soon as its reply is heard.\n"
+                          "\n"
+                          "Output (at most one; without one, --table when standard output is a\n"
+                          "terminal and --tsv otherwise):\n"
+                          "      --table          an aligned table; a name wider than 24 columns is\n"
+                          "                       shortened with \"\u2026\"\n"
+                          "      --tsv            one line per device and no heading: number, name, MAC\n"
+                          "                       address, IP address, subnet mask, default gateway and\n"
+                          "                       model, separated by tabs\n"
+                          "      --csv            the window's CSV export, byte for byte: a heading line,\n"
+                          "                       rows numbered in order of arrival, CR LF line ends\n"
+                          "      --json           one JSON object per device and line, with the members\n"
+                          "                       name, mac, ip, mask, gateway, model, displayed_model\n"
+                          "                       and adapter (the local address the device was heard on)\n"
+                          "\n"
+                          "Search:\n"
+                          "      --adapter ADDR   probe only this local IPv4 address; repeat it for more,\n"
+                          "                       they are probed in the order given (default: every\n"
+                          "                       local address that is up and not loopback)\n"
+                          "      --timeout-ms MS  how long one receive waits, %1 to %2 (default 1000)\n"
+                          "      --idle-limit N   failed receives in a row after which an address is\n"
+                          "                       left, %3 to %4 (default 5)\n"
+                          "\n"
+                          "  -h, --help           show this help and exit\n"
+                          "      --version        show the version and exit\n"
+                          "\n"
+                          "Device texts are the bytes the device sent. Table, TSV and CSV show each text\n"
+                          "up to its first zero byte, as the window does. In the table and TSV, tab, CR,\n"
+                          "LF and backslash are written as \\t, \\r, \\n and \\\\, and other control\n"
+                          "characters and bytes that are not UTF-8 as \\xHH. JSON gives each text in full;\n"
+                          "bytes that are not UTF-8 become U+FFFD there, and such a member is followed\n"
+                          "by \"<member>_hex\" holding its exact bytes in hexadecimal.\n"
+                          "\n"
+                          "Progress (\"Scanning 10.0.0.5\") goes to standard error, only when that is a\n"
+                          "terminal. Ctrl+C stops the search after the receive under way and keeps what\n"
+                          "was printed; a second Ctrl+C ends the program at once.\n"
+                          "\n"
+                          "Exit status:\n"
+                          "  0    the search ran to its end, with or without devices\n"
+                          "  1    the output could not be written\n"
+                          "  2    a bad option or value\n"
+                          "  3    the socket of a local address could not be opened (a message says\n"
+                          "       which and why); the search went on and its devices are printed\n"
+                          "  130  stopped by Ctrl+C; the devices found until then are printed\n")
+        .arg(MinReceiveTimeoutMs)
+        .arg(MaxReceiveTimeoutMs)
+        .arg(MinIdleLimit)
+        .arg(MaxIdleLimit);
+}
+
+QString CliVersionText()
+{
+    return ProgramName + u' ' + QStringLiteral(ZEV_VERSION) + u'\n';
+}

@@ -1,0 +1,105 @@
+#include "clisearch.h"
+
+#include "common.h"
+#include "deviceoutput.h"
+#include "exitcodes.h"
+#include "interrupt.h"
+#include "productidentifier.h"
+#include "statusline.h"
+
+TCliSearch::TCliSearch(const TCliOptions &Options, TDeviceOutput &Output, TStatusLine &Status,
+                       bool SharedTerminal)
+    : Options(Options)
+    , Output(Output)
+    , Status(Status)
+    , SharedTerminal(SharedTerminal)
+{}
+
+int TCliSearch::Run()
+{
+    if (!Output.Begin()) {
+        Status.Message(QStringLiteral("zev-search-cli: cannot write the output: ") + Output.errorString());
+        return ExitOutputFailed;
+    }
+
+    TSearchParameters Parameters;
+    Parameters.Adapters = Options.Adapters;
+    Parameters.ReceiveTimeoutMs = Options.ReceiveTimeoutMs;
+    Parameters.IdleLimit = Options.IdleLimit;
+
+    TProductIdentifier Identifier(Parameters);
+    Identifier.OnSearchNextAdaptor = [this](const QString &IPAddress) {
+        NextAdaptor(IPAddress);
+    };
+    Identifier.OnSearchDeviceFound = [this](const TDevice &Device) {
+        DeviceFound(Device);
+    };
+    Identifier.OnSearchSocketError = [this](const QString &IPAddress, const QString &Reason) {
+        SocketError(IPAddress, Reason);
+    };
+    if (!InterruptRequested())
+        Identifier.FindDevices();
+
+    Status.Clear();
+    Summary();
+    if (OutputFailed)
+        return ExitOutputFailed;
+    if (InterruptRequested())
+        return ExitInterrupted;
+    if (SocketFailed)
+        return ExitSocketError;
+    return ExitSuccess;
+}
+
+void TCliSearch::NextAdaptor(const QString &IPAddress)
+{
+    // A search clears the cancel flag as it starts; a Ctrl+C that came just
+    // before that must still count.
+    if (InterruptRequested() || OutputFailed)
+        IsExiting = true;
+    CurrentAdapter = IPAddress;
+    Status.Show(QStringLiteral("Scanning ") + IPAddress);
+}
+
+void TCliSearch::DeviceFound(const TDevice &Device)
+{
+    if (OutputFailed)
+        return;
+    TFoundDevice Found;
+    Found.Number = ++Count;
+    Found.Device = Device;
+    Found.Adapter = CurrentAdapter;
+
+    if (SharedTerminal)
+        Status.Hide();
+    const bool Written = Output.Add(Found);
+    if (SharedTerminal)
+        Status.Restore();
+    if (!Written) {
+        // Nobody reads the rest, so stop the search rather than probe on.
+        OutputFailed = true;
+        IsExiting = true;
+        Status.Message(QStringLiteral("zev-search-cli: cannot write the output: ") + Output.errorString());
+    }
+}
+
+void TCliSearch::SocketError(const QString &IPAddress, const QString &Reason)
+{
+    SocketFailed = true;
+    Status.Message(QStringLiteral("zev-search-cli: %1: cannot open UDP port %2: %3")
+                       .arg(IPAddress)
+                       .arg(TSearchParameters().LocalPort)
+                       .arg(Reason));
+}
+
+void TCliSearch::Summary()
+{
+    if (!Status.OnTerminal())
+        return;
+    QString Text = Count == 0   ? QStringLiteral("No devices found.")
+                   : Count == 1 ? QStringLiteral("1 device found.")
+                                : QStringLiteral("%1 devices found.").arg(Count);
+    if (InterruptRequested())
+        Text = QStringLiteral("Scan cancelled. ") + Text;
+    Status.Message(Text);
+}

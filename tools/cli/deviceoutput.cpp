@@ -1,0 +1,57 @@
+#include "deviceoutput.h"
+
+#include <QIODevice>
+
+TDeviceOutput::TDeviceOutput(QIODevice *Device, TOutputFormat Format)
+    : Device(Device)
+    , Format(Format)
+    , Csv(Device)
+{}
+
+bool TDeviceOutput::Begin()
+{
+    switch (Format) {
+    case TOutputFormat::Table:
+        return Write(TableHeaderLine());
+    case TOutputFormat::Csv:
+        return WriteCsv(DeviceHeadings());
+    case TOutputFormat::Automatic:
+    case TOutputFormat::Tsv:
+    case TOutputFormat::Json:
+        break;
+    }
+    return true;
+}
+
+bool TDeviceOutput::Add(const TFoundDevice &Found)
+{
+    switch (Format) {
+    case TOutputFormat::Csv:
+        // The window's own encoder, so that the two exports cannot drift apart.
+        return WriteCsv(DeviceCells(Found));
+    case TOutputFormat::Table:
+        return Write(TableLine(Found));
+    case TOutputFormat::Json:
+        return Write(JsonLine(Found));
+    case TOutputFormat::Automatic:
+    case TOutputFormat::Tsv:
+        break;
+    }
+    return Write(TsvLine(Found));
+}
+
+bool TDeviceOutput::Write(const QByteArray &Bytes)
+{
+    if (Device->write(Bytes) == Bytes.size())
+        return true;
+    Error = Device->errorString();
+    return false;
+}
+
+bool TDeviceOutput::WriteCsv(const QList<QByteArray> &Fields)
+{
+    if (Csv.WriteLine(Fields))
+        return true;
+    Error = Device->errorString().isEmpty() ? Csv.errorString() : Device->errorString();
+    return false;
+}

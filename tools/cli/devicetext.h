@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Device texts are whatever bytes a device sent. These turn them into text
+// that is safe to print: a name cannot move the cursor, clear the screen or
+// split a line, and nothing is lost that a reader might need.
+
+// For the table and the tab-separated lines: valid UTF-8 stays as it is;
+// tab, CR, LF and backslash become \t, \r, \n and \\; other control
+// characters and bytes that are not UTF-8 become \xHH, one per byte. The
+// result never holds a control character and can be turned back into the
+// bytes exactly.
+[[nodiscard]] QString EscapeDeviceText(const QByteArray &Bytes);
+
+// The escaped text padded with spaces or shortened with "…" to exactly Width
+// terminal columns (wide East Asian characters take two).
+[[nodiscard]] QString FitDeviceText(const QByteArray &Bytes, int Width);
+
+// Terminal columns that the escaped text takes.
+[[nodiscard]] int DeviceTextWidth(const QByteArray &Bytes);
+
+struct TJsonText
+{
+    // A JSON string literal, quotes included, in UTF-8.
+    QByteArray Literal;
+    // False when some bytes were not UTF-8 and were replaced by U+FFFD.
+    bool Exact = true;
+};
+
+// A JSON string of the text in full, zero bytes included (as \u0000).
+// Control characters, C1 controls among them, are escaped so that printing
+// the line cannot drive a terminal.
+[[nodiscard]] TJsonText JsonText(const QByteArray &Bytes);
