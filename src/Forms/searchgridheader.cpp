@@ -2,6 +2,9 @@
 
 #include "searchgridcolors.h"
 
+#include <QAbstractScrollArea>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -83,4 +86,20 @@ void TSearchGridHeader::mouseDoubleClickEvent(QMouseEvent *Event)
     QHeaderView::mouseDoubleClickEvent(Event);
     if (Event->button() == Qt::LeftButton)
         emit DblClick();
+}
+
+void TSearchGridHeader::contextMenuEvent(QContextMenuEvent *Event)
+{
+    // A scroll area ignores mouse context menu requests that reach it from a
+    // child, so the request goes to the cell area itself, in its coordinates.
+    auto *Table = qobject_cast<QAbstractScrollArea *>(parentWidget());
+    if (!Table) {
+        QHeaderView::contextMenuEvent(Event);
+        return;
+    }
+    QWidget *Cells = Table->viewport();
+    QContextMenuEvent Forwarded(Event->reason(), Cells->mapFromGlobal(Event->globalPos()), Event->globalPos(),
+                                Event->modifiers());
+    QCoreApplication::sendEvent(Cells, &Forwarded);
+    Event->setAccepted(Forwarded.isAccepted());
 }

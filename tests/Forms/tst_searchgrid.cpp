@@ -166,6 +166,7 @@ private slots:
     void rangeSelection();
     void otherButtonsKeepCurrentRow_data();
     void otherButtonsKeepCurrentRow();
+    void rightClickOpensContextMenu_data();
     void rightClickOpensContextMenu();
     void doubleClick_data();
     void doubleClick();
@@ -700,26 +701,48 @@ void TestSearchGrid::otherButtonsKeepCurrentRow()
     QCOMPARE(Grid.CurrentIPAddress(), QStringLiteral("10.0.0.3"));
 }
 
+void TestSearchGrid::rightClickOpensContextMenu_data()
+{
+    QTest::addColumn<QString>("Where");
+
+    QTest::newRow("on a row") << QStringLiteral("row");
+    QTest::newRow("below the rows") << QStringLiteral("below");
+    QTest::newRow("on a heading") << QStringLiteral("heading");
+}
+
 void TestSearchGrid::rightClickOpensContextMenu()
 {
-    // Through the window system, as a user's click arrives: the context menu
-    // request still comes, and the current row stays.
+    QFETCH(QString, Where);
+
+    // Through the window system, as a user's click arrives: the menu request
+    // comes, at the clicked point, and the current row and order stay.
     TSearchGrid Grid;
     Grid.setContextMenuPolicy(Qt::CustomContextMenu);
     Grid.resize(1000, 400);
     Grid.show();
     QVERIFY(QTest::qWaitForWindowExposed(&Grid));
-    Grid.AddDevice(MakeDevice("First"));
-    Grid.AddDevice(MakeDevice("Second"));
-    Grid.AddDevice(MakeDevice("Third"));
+    Grid.AddDevice(MakeDevice("Charlie"));
+    Grid.AddDevice(MakeDevice("Alpha"));
+    Grid.AddDevice(MakeDevice("Bravo"));
     QSignalSpy Requests(&Grid, &QWidget::customContextMenuRequested);
 
-    const QPoint Target = Grid.viewport()->mapTo(&Grid, RowPoint(Grid, 2));
+    QPoint Target;
+    if (Where == u"row")
+        Target = Grid.viewport()->mapTo(&Grid, RowPoint(Grid, 2));
+    else if (Where == u"below")
+        Target = Grid.viewport()->mapTo(&Grid, BelowRows(Grid));
+    else
+        Target = Grid.horizontalHeader()->viewport()->mapTo(&Grid, SectionPoint(Grid, 1));
     QTest::mouseClick(Grid.windowHandle(), Qt::RightButton, {}, Target);
 
     QTRY_COMPARE(Requests.count(), 1);
+    // The window places its menu at the request's point, taken in the cell
+    // area's coordinates.
+    const QPoint Requested = Requests.first().first().toPoint();
+    QCOMPARE(Grid.viewport()->mapTo(&Grid, Requested), Target);
     QCOMPARE(Grid.currentRow(), 0);
     QCOMPARE(SelectedRows(Grid), QList<int>{0});
+    QCOMPARE(ColumnTexts(Grid, 1), Texts({"Charlie", "Alpha", "Bravo"}));
 }
 
 void TestSearchGrid::doubleClick_data()
