@@ -1,0 +1,409 @@
+// The real zev-search-cli against the device simulator, inside a throw-away
+// lab of network namespaces: nothing reaches the machine's own network.
+#include "networklab.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStringDecoder>
+#include <QTemporaryFile>
+#include <QTest>
+#include <QUdpSocket>
+
+#include <csignal>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString Cli = QStringLiteral(ZEV_SEARCH_CLI_PATH);
+
+// Names that need quoting in CSV (space, comma, double quote, line break,
+// tab), bytes above 127 with and without valid UTF-8, a zero byte, an empty
+// name, and models that the window shows under another name.
+const QByteArray Devices =
+    "Lab one\tZEV+\t02:5a:45:00:00:01\t10.201.1.2\t255.255.255.0\t10.201.1.254\n"
+    "Comma, \"quoted\"\tKLOD\t02:5a:45:00:00:02\t10.201.1.3\t255.255.255.0\t10.201.1.254\n"
+    "Caf\\xc3\\xa9 \\xff\\xfe\tVELKAN-720\t02:5a:45:00:00:03\t10.201.1.4\t255.255.0.0\t10.201.0.1\n"
+    "Cut\\x00hidden\tZEV\\x00+\t02:5a:45:00:00:04\t10.201.1.5\t255.255.255.0\t10.201.1.254\n"
+    "Two\\x0alines\\x09tab\tzev+\t02:5a:45:00:00:05\t10.201.1.6\t255.255.255.0\t10.201.1.254\n"
+    "\tKLOD\t02:5a:45:00:00:06\t10.201.1.7\t255.255.255.0\t10.201.1.254\n"
+    "Ger\\xc3\\xa4t\\xb5\tZEV\t02:5a:45:00:00:07\t10.201.1.8\t255.255.255.0\t10.201.1.254\n";
+
+// What the window's "Export to CSV" writes for these devices, found in this order.
+const QByteArray ExpectedCsv =
+    ",\"Device Name\",\"MAC Address\",\"IP Address\",\"Subnet Mask\",\"Default Gateway\",Model\r\n"
+    "1,\"Lab one\",02:5A:45:00:00:01,10.201.1.2,255.255.255.0,10.201.1.254,ZEV+\r\n"
+    "2,\"Comma, \"\"quoted\"\"\",02:5A:45:00:00:02,10.201.1.3,255.255.255.0,10.201.1.254,ZEV+\r\n"
+    "3,\"Caf\xc3\xa9 \xff\xfe\",02:5A:45:00:00:03,10.201.1.4,255.255.0.0,10.201.0.1,ZEV\r\n"
+    "4,Cut,02:5A:45:00:00:04,10.201.1.5,255.255.255.0,10.201.1.254,ZEV\r\n"
+    "5,\"Two\nlines\ttab\",02:5A:45:00:00:05,10.201.1.6,255.255.255.0,10.201.1.254,zev+\r\n"
+    "6,,02:5A:45:00:00:06,10.201.1.7,255.255.255.0,10.201.1.254,ZEV+\r\n"
+    "7,Ger\xc3\xa4t\xb5,02:5A:45:00:00:07,10.201.1.8,255.255.255.0,10.201.1.254,ZEV\r\n";
+
+struct TRun
+{
+    bool Finished = false;
+    QProcess::ExitStatus Status = QProcess::NormalExit;
+    int ExitCode = -1;
+    QByteArray Out;
+    QByteArray Err;
+};
+
+QStringList InScanner(const TNetworkLab &Lab, const QStringList &Arguments)
+{
+    return QStringList{u"netns"_s, u"exec"_s, Lab.ScannerNamespace(), Cli} + Arguments;
+}
+
+// Runs the program in the lab's scanner namespace until it ends by itself.
+TRun RunCli(const TNetworkLab &Lab, const QStringList &Arguments, const QString &OutputFile = {})
+{
+    QProcess Process;
+    if (!OutputFile.isEmpty())
+        Process.setStandardOutputFile(OutputFile);
+    Process.start(u"ip"_s, InScanner(Lab, Arguments));
+    TRun Run;
+    Run.Finished = Process.waitForFinished(60000);
+    if (!Run.Finished) {
+        Process.kill();
+        Process.waitForFinished();
+    }
+    Run.Status = Process.exitStatus();
+    Run.ExitCode = Process.exitCode();
+    Run.Out = Process.readAllStandardOutput();
+    Run.Err = Process.readAllStandardError();
+    return Run;
+}
+
+bool IsValidUtf8(const QByteArray &Bytes)
+{
+    QStringDecoder Decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    [[maybe_unused]] const QString Text = Decoder.decode(Bytes);
+    return !Decoder.hasError();
+}
+
+// A JSON member holds the device's bytes: as text when they are UTF-8, else
+// in the member's _hex companion, the text then marking the bad bytes.
+void CompareMember(const QJsonObject &Object, const QString &Key, const QByteArray &Bytes)
+{
+    const QString HexKey = Key + u"_hex"_s;
+    if (IsValidUtf8(Bytes)) {
+        QCOMPARE(Object.value(Key).toString().toUtf8(), Bytes);
+        QVERIFY2(!Object.contains(HexKey), qPrintable(HexKey));
+    } else {
+        QVERIFY(Object.value(Key).toString().contains(QChar::ReplacementCharacter));
+        QCOMPARE(QByteArray::fromHex(Object.value(HexKey).toString().toLatin1()), Bytes);
+    }
+}
+
+// Whether a signal sent to the process waits to be delivered. Two that
+// wait at the same time count as one.
+bool SignalPending(qint64 Pid, int Signal)
+{
+    QFile Status(u"/proc/%1/status"_s.arg(Pid));
+    if (!Status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &Line : Status.readAll().split('\n')) {
+        if (Line.startsWith("ShdPnd:"))
+            return (Line.mid(7).trimmed().toULongLong(nullptr, 16) >> (Signal - 1)) & 1;
+    }
+    return false;
+}
+
+} // namespace
+
+class TestCli : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void csvIsTheWindowsExport();
+    void jsonLines();
+    void tsvAndTableLines();
+    void adapters_data();
+    void adapters();
+    void foreignAdapterRefused();
+    void socketThatCannotBeOpened();
+    void interruptKeepsWhatWasFound();
+    void secondInterruptEndsAtOnce();
+    void outputThatCannotBeWritten();
+
+private:
+    QString DevicesFile(const QByteArray &Lines);
+    // One host on 10.201.1.0/24 with the devices above, answering each
+    // probe with the given plan.
+    bool StartLab(TNetworkLab &Lab, const QStringList &Plan = {});
+    std::unique_ptr<QTemporaryFile> File;
+};
+
+QString TestCli::DevicesFile(const QByteArray &Lines)
+{
+    File = std::make_unique<QTemporaryFile>();
+    if (!File->open() || File->write(Lines) != Lines.size() || !File->flush())
+        return {};
+    return File->fileName();
+}
+
+bool TestCli::StartLab(TNetworkLab &Lab, const QStringList &Plan)
+{
+    const int Host = Lab.AddHost(u"10.201.1.1/24"_s, u"10.201.1.2/24"_s);
+    QStringList Arguments{u"--devices"_s, DevicesFile(Devices)};
+    for (const QString &Item : Plan)
+        Arguments << u"--send"_s << Item;
+    return Host >= 0 && Lab.StartSimulator(Host, Arguments);
+}
+
+void TestCli::csvIsTheWindowsExport()
+{
+    TNetworkLab Lab;
+    ZEV_REQUIRE_LAB(Lab);
+    // Replies heard again, also after other devices, are the same devices.
+    QVERIFY2(StartLab(Lab, {u"all"_s, u"dup:1:3"_s, u"device:0"_s}), qPrintable(Lab.ErrorString()));
+
+    const TRun Run = RunCli(Lab, {u"--csv"_s, u"--timeout-ms"_s, u"300"_s, u"--idle-limit"_s, u"2"_s});
+    QVERIFY(Run.Finished);
+    QCOMPARE(Run.Err, QByteArray());
+    QCOMPARE(Run.Status, QProcess::NormalExit);
+    QCOMPARE(Run.ExitCode, 0);
+    QCOMPARE(Run.Out, ExpectedCsv);
+}
+
+void TestCli::jsonLines()
+{
+    TNetworkLab Lab;
+    ZEV_REQUIRE_LAB(Lab);
+    QVERIFY2(StartLab(Lab), qPrintable(Lab.ErrorString()));
+
+    const TRun Run = RunCli(Lab, {u"--json"_s, u"--timeout-ms=300"_s, u"--idle-limit=2"_s});
+    QVERIFY(Run.Finished);
+    QCOMPARE(Run.Err, QByteArray());
+    QCOMPARE(Run.ExitCode, 0);
+
+    struct TExpected
+    {
+        QByteArray Name;
+        QByteArray Model;
+        QByteArray Displayed;
+        QByteArray IP;
+    };
+    const QList<TExpected> Expected{
+        {"Lab one", "ZEV+", "ZEV+", "10.201.1.2"},
+        {"Comma, \"quoted\"", "KLOD", "ZEV+", "10.201.1.3"},
+        {"Caf\xc3\xa9 \xff\xfe", "VELKAN-720", "ZEV", "10.201.1.4"},
+        {QByteArray("Cut\0hidden", 10), QByteArray("ZEV\0+", 5), QByteArray("ZEV\0+", 5), "10.201.1.5"},
+        {"Two\nlines\ttab", "zev+", "zev+", "10.201.1.6"},
+        {"", "KLOD", "ZEV+", "10.201.1.7"},
+        {"Ger\xc3\xa4t\xb5", "ZEV", "ZEV", "10.201.1.8"},
+    };
+    QVERIFY(Run.Out.endsWith('\n'));
+    const QList<QByteArray> Lines = Run.Out.chopped(1).split('\n');
+    QCOMPARE(Lines.size(), Expected.size());
+    for (qsizetype I = 0; I < Lines.size(); ++I) {
+        QJsonParseError Error{};
+        const QJsonObject Object = QJsonDocument::fromJson(Lines[I], &Error).object();
+        QVERIFY2(Error.error == QJsonParseError::NoError, Lines[I].constData());
+        CompareMember(Object, u"name"_s, Expected[I].Name);
+        CompareMember(Object, u"model"_s, Expected[I].Model);
+        CompareMember(Object, u"displayed_model"_s, Expected[I].Displayed);
+        QCOMPARE(Object.value(u"mac"_s).toString(), u"02:5A:45:00:00:0%1"_s.arg(I + 1));
+        QCOMPARE(Object.value(u"ip"_s).toString().toLatin1(), Expected[I].IP);
+        QCOMPARE(Object.value(u"mask"_s).toString(), I == 2 ? u"255.255.0.0"_s : u"255.255.255.0"_s);
+        QCOMPARE(Object.value(u"gateway"_s).toString(), I == 2 ? u"10.201.0.1"_s : u"10.201.1.254"_s);
+        QCOMPARE(Object.value(u"adapter"_s).toString(), u"10.201.1.1"_s);
+    }
+}
+
+void TestCli::tsvAndTableLines()
+{
+    TNetworkLab Lab;
+    ZEV_REQUIRE_LAB(Lab);
+    QVERIFY2(StartLab(Lab, {u"device:4"_s, u"device:2"_s}), qPrintable(Lab.ErrorString()));
+
+    // Not a terminal and no format chosen: tab-separated lines, one a device.
+    const TRun Tsv = RunCli(Lab, {u"--timeout-ms=300"_s, u"--idle-limit=2"_s});
+    QVERIFY(Tsv.Finished);
+    QCOMPARE(Tsv.ExitCode, 0);
+    QCOMPARE(Tsv.Err, QByteArray());
+    QCOMPARE(Tsv.Out,
+             QByteArray(
+                 "1\tTwo\\nlines\\ttab\t02:5A:45:00:00:05\t10.201.1.6\t255.255.255.0\t10.201.1.254\tzev+\n"
+                 "2\tCaf\xc3\xa9 \\xff\\xfe\t02:5A:45:00:00:03\t10.201.1.4\t255.255.0.0\t10.201.0.1\tZEV\n"));
+
+    const TRun Table = RunCli(Lab, {u"--table"_s, u"--timeout-ms=300"_s, u"--idle-limit=2"_s});
+    QVERIFY(Table.Finished);
+    QCOMPARE(Table.ExitCode, 0);
+    const QList<QByteArray> Lines = Table.Out.split('\n');
+    QCOMPARE(Lines.size(), 4);
+    QVERIFY(Lines[0].startsWith("     Device Name "));
+    QCOMPARE(Lines[1].left(31), QByteArray("  1  Two\\nlines\\ttab" + QByteArray(9, ' ') + "  "));
+    QCOMPARE(Lines[2].left(32), QByteArray("  2  Caf\xc3\xa9 \\xff\\xfe" + QByteArray(11, ' ') + "  "));
+    QVERIFY(Lines[2].endsWith("  ZEV"));
+    QCOMPARE(Lines[3], QByteArray());
+}
+
+void TestCli::adapters_data()
+{
+    QTest::addColumn<QStringList>("Adapters");
+    // "name@adapter" in the order printed.
+    QTest::addColumn<QStringList>("Heard");
+
+    QTest::newRow("every address") << QStringList()
+                                   << QStringList{u"Left@10.201.1.1"_s, u"Right@10.202.1.1"_s};
+    QTest::newRow("the second address only")
+        << QStringList{u"10.202.1.1"_s} << QStringList{u"Right@10.202.1.1"_s};
+    QTest::newRow("in the order given") << QStringList{u"10.202.1.1"_s, u"10.201.1.1"_s}
+                                        << QStringList{u"Right@10.202.1.1"_s, u"Left@10.201.1.1"_s};
+}
+
+void TestCli::adapters()
+{
+    QFETCH(QStringList, Adapters);
+    QFETCH(QStringList, Heard);
+
+    TNetworkLab Lab;
+    ZEV_REQUIRE_LAB(Lab);
+    const int Left = Lab.AddHost(u"10.201.1.1/24"_s, u"10.201.1.2/24"_s);
+    const int Right = Lab.AddHost(u"10.202.1.1/24"_s, u"10.202.1.2/24"_s);
+    QVERIFY2(Left >= 0 && Right >= 0, qPrintable(Lab.ErrorString()));
+    QTemporaryFile LeftFile;
+    QTemporaryFile RightFile;
+    QVERIFY(LeftFile.open() &&
+            LeftFile.write("Left\tZEV\t02:5a:45:00:01:01\t10.201.1.2\t255.255.255.0\t0.0.0.0\n") > 0);
+    QVERIFY(RightFile.open() &&
+            RightFile.write("Right\tZEV\t02:5a:45:00:02:01\t10.202.1.2\t255.255.255.0\t0.0.0.0\n") > 0);
+    LeftFile.flush();
+    RightFile.flush();
+    QVERIFY2(Lab.StartSimulator(Left, {u"--devices"_s, LeftFile.fileName()}), qPrintable(Lab.ErrorString()));
+    QVERIFY2(Lab.StartSimulator(Right, {u"--devices"_s, RightFile.fileName()}),
+             qPrintable(Lab.ErrorString()));
+
+    QStringList Arguments{u"--json"_s, u"--timeout-ms=300"_s, u"--idle-limit=2"_s};
+    for (const QString &Adapter : Adapters)
+        Arguments << u"--adapter"_s << Adapter;
+    const TRun Run = RunCli(Lab, Arguments);
+    QVERIFY(Run.Finished);
+    QCOMPARE(Run.Err, QByteArray());
+    QCOMPARE(Run.ExitCode, 0);
+
+    QStringList Printed;
+    for (const QByteArray &Line : Run.Out.split('\n')) {
+        if (Line.isEmpty())
+            continue;
+        const QJsonObject Object = QJsonDocument::fromJson(Line).object();
+        Printed << Object.value(u"name"_s).toString() + u'@' + Object.value(u"adapter"_s).toString();
+    }
+    if (Adapters.isEmpty()) {
+        // The system's order of the interfaces decides.
+        Printed.sort();
+        Heard.sort();
+    }
+    QCOMPARE(Printed, Heard);
+
+    // An address left out is not probed at all.
+    QCOMPARE(Lab.SimulatorOutput(Left).isEmpty(), !Heard.join(u' ').contains(u"Left"));
+    QCOMPARE(Lab.SimulatorOutput(Right).isEmpty(), !Heard.join(u' ').contains(u"Right"));
+}
+
+void TestCli::foreignAdapterRefused()
+{
+    TNetworkLab Lab;
+    ZEV_REQUIRE_LAB(Lab);
+    QVERIFY2(StartLab(Lab), qPrintable(Lab.ErrorString()));
+
+    // The address of the simulated host: valid, but not the scanner's own.
+    const TRun Run =
+        RunCli(Lab, {u"--csv"_s, u"--adapter"_s, u"10.201.1.1"_s, u"--adapter"_s, u"10.201.1.2"_s});
+    QVERIFY(Run.Finished);
+    QCOMPARE(Run.ExitCode, 2);
+    QCOMPARE(Run.Out, QByteArray());
+    QVERIFY2(Run.Err.contains("10.201.1.2"), Run.Err.constData());
+    QVERIFY(Lab.SimulatorOutput(0).isEmpty());
+}
+
+void TestCli::socketThatCannotBeOpened()
+{
+    TNetworkLab Lab;
+    ZEV_REQUIRE_LAB(Lab);
+    QVERIFY2(StartLab(Lab, {u"device:0"_s}), qPrintable(Lab.ErrorString()));
+
+    // Another program holds the discovery port in the scanner's namespace.
+    QVERIFY(Lab.Enter());
+    QUdpSocket Holder;
+    const bool Held = Holder.bind(QHostAddress(QHostAddress::AnyIPv4), 5010, QUdpSocket::DontShareAddress);
+    Lab.Leave();
+    QVERIFY2(Held, qPrintable(Holder.errorString()));
+
+    const TRun Run = RunCli(Lab, {u"--tsv"_s, u"--timeout-ms=300"_s, u"--idle-limit=2"_s});
+    QVERIFY(Run.Finished);
+    QCOMPARE(Run.ExitCode, 3);
+    QCOMPARE(Run.Err,
+             QByteArray("zev-search-cli: 10.201.1.1: cannot open UDP port 5010: The bound address is "
+                        "already in use\n"));
+    // The probe still went out, from a port of the system's choice, and the
+    // device answering its sender was heard there.
+    QCOMPARE(Run.Out,
+             QByteArray("1\tLab one\t02:5A:45:00:00:01\t10.201.1.2\t255.255.255.0\t10.201.1.254\tZEV+\n"));
+}
+
+void TestCli::interruptKeepsWhatWasFound()
+{
+    TNetworkLab Lab;
+    ZEV_REQUIRE_LAB(Lab);
+    QVERIFY2(StartLab(Lab, {u"device:0"_s}), qPrintable(Lab.ErrorString()));
+
+    // Left alone, this search would wait twenty seconds after the reply.
+    QProcess Process;
+    Process.start(u"ip"_s, InScanner(Lab, {u"--csv"_s, u"--timeout-ms=4000"_s, u"--idle-limit=5"_s}));
+    QVERIFY(Process.waitForStarted());
+    QByteArray Out;
+    QTRY_VERIFY_WITH_TIMEOUT((Out += Process.readAllStandardOutput()).contains("Lab one"), 10000);
+
+    QCOMPARE(::kill(pid_t(Process.processId()), SIGINT), 0);
+    QVERIFY(Process.waitForFinished(15000));
+    Out += Process.readAllStandardOutput();
+    QCOMPARE(Process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(Process.exitCode(), 130);
+    QCOMPARE(Process.readAllStandardError(), QByteArray());
+    QCOMPARE(Out, ExpectedCsv.left(ExpectedCsv.indexOf("\r\n2,") + 2));
+}
+
+void TestCli::secondInterruptEndsAtOnce()
+{
+    TNetworkLab Lab;
+    ZEV_REQUIRE_LAB(Lab);
+    QVERIFY2(StartLab(Lab, {u"device:0"_s}), qPrintable(Lab.ErrorString()));
+
+    QProcess Process;
+    Process.start(u"ip"_s, InScanner(Lab, {u"--json"_s, u"--timeout-ms=60000"_s}));
+    QVERIFY(Process.waitForStarted());
+    QByteArray Out;
+    QTRY_VERIFY_WITH_TIMEOUT((Out += Process.readAllStandardOutput()).contains("Lab one"), 10000);
+
+    // The first stops the search only after a receive that waits a minute.
+    QCOMPARE(::kill(pid_t(Process.processId()), SIGINT), 0);
+    QTRY_VERIFY(!SignalPending(Process.processId(), SIGINT));
+    QCOMPARE(::kill(pid_t(Process.processId()), SIGINT), 0);
+    QVERIFY(Process.waitForFinished(15000));
+    QCOMPARE(Process.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(Process.exitCode(), SIGINT);
+    QCOMPARE(Out.count('\n'), 1);
+}
+
+void TestCli::outputThatCannotBeWritten()
+{
+    TNetworkLab Lab;
+    ZEV_REQUIRE_LAB(Lab);
+    QVERIFY2(StartLab(Lab), qPrintable(Lab.ErrorString()));
+
+    // The first device fails to be written and ends the search there rather
+    // than after the minute-long receives that would follow.
+    const TRun Run = RunCli(Lab, {u"--json"_s, u"--timeout-ms=60000"_s}, u"/dev/full"_s);
+    QVERIFY(Run.Finished);
+    QCOMPARE(Run.ExitCode, 1);
+    QVERIFY2(Run.Err.startsWith("zev-search-cli: cannot write the output: "), Run.Err.constData());
+}
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "tst_cli.moc"
