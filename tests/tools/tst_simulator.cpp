@@ -2,6 +2,7 @@
 // network namespaces, and the lab itself.
 #include "networklab.h"
 #include "replybuilder.h"
+#include "sendplan.h"
 
 #include <QFileInfo>
 #include <QNetworkDatagram>
@@ -184,6 +185,8 @@ void TestSimulator::planItems_data()
                               << QByteArrayList{Second,   QByteArray(), QByteArray("\x55\xAA"),
                                                 WrongTag, First,        First,
                                                 First,    Second};
+    QTest::newRow("hostile") << QStringList{u"hostile:400"_s, u"device:0"_s}
+                             << QByteArrayList(HostileDatagrams(400, 1) << First);
 }
 
 void TestSimulator::planItems()
@@ -201,7 +204,7 @@ void TestSimulator::planItems()
     QVERIFY2(Lab.StartSimulator(Host, Arguments), qPrintable(Lab.ErrorString()));
     QVERIFY(Lab.Enter());
 
-    TProber Prober;
+    TProber Prober(true);
     QVERIFY(Prober.Bound);
     QVERIFY(Prober.Send(Probe, u"10.201.1.1"_s, Lab.ScannerInterface(Host)));
     QTRY_COMPARE(Lab.SimulatorOutput(Host).size(), 1);
@@ -316,6 +319,10 @@ void TestSimulator::labRemovesWhatItMade()
 
 void TestSimulator::abandonedLabsAreRemoved()
 {
+    {
+        TNetworkLab Lab;
+        ZEV_REQUIRE_LAB(Lab);
+    }
     // The process id of a process that has ended: a test that crashed.
     QProcess Gone;
     Gone.start(u"sleep"_s, {u"30"_s});
