@@ -7,6 +7,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QHeaderView>
 #include <QShowEvent>
 #include <QTimer>
 
@@ -67,7 +68,15 @@ void TForm1::WireHandlers()
     Wire(Timer1, &QTimer::timeout, &TForm1::Timer1Timer);
     Wire(MenuItem1, &QAction::triggered, &TForm1::MenuItem1Click);
     Wire(SearchGrid, &TSearchGrid::DblClick, &TForm1::SearchGridDblClick);
-    connect(SearchGrid, &QWidget::customContextMenuRequested, this, &TForm1::PopupMenu1Popup);
+
+    // A right click anywhere on the grid, heading row included, opens its menu.
+    QHeaderView *Heading = SearchGrid->horizontalHeader();
+    Heading->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(SearchGrid, &QWidget::customContextMenuRequested, this,
+            [this](QPoint Position) { PopupMenu1Popup(SearchGrid->viewport()->mapToGlobal(Position)); });
+    connect(Heading, &QWidget::customContextMenuRequested, this, [this, Heading](QPoint Position) {
+        PopupMenu1Popup(Heading->viewport()->mapToGlobal(Position));
+    });
 }
 
 void TForm1::FormCreate()
@@ -111,9 +120,9 @@ void TForm1::FormCloseQuery()
     IsExiting = true;
 }
 
-void TForm1::PopupMenu1Popup(const QPoint &Position)
+void TForm1::PopupMenu1Popup(const QPoint &GlobalPosition)
 {
-    PopupMenu1->popup(SearchGrid->viewport()->mapToGlobal(Position));
+    PopupMenu1->popup(GlobalPosition);
 }
 
 void TForm1::SearchDeviceFound(const TDevice &Device)

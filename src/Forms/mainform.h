@@ -47,7 +47,7 @@ private:
     void SearchGridDblClick();
 
     void WireHandlers();
-    void PopupMenu1Popup(const QPoint &Position);
+    void PopupMenu1Popup(const QPoint &GlobalPosition);
 
     // Not widgets, so kept beside the form description.
     QTimer *Timer1;
