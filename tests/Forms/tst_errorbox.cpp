@@ -1,0 +1,128 @@
+#include "errorbox.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+class TestErrorBox : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup() { SetErrorBoxPresenter({}); }
+
+    void text_data()
+    {
+        QTest::addColumn<QString>("Message");
+        QTest::addColumn<QString>("Text");
+        const QString Choices =
+            u"\n\nPress OK to ignore and risk data corruption.\nPress Abort to kill the program."_s;
+        QTest::newRow("full stop added")
+            << u"Unable to create file \"/nowhere/Device list.csv\""_s
+            << u"Unable to create file \"/nowhere/Device list.csv\"."_s + Choices;
+        QTest::newRow("full stop kept") << u"Stream write error."_s << u"Stream write error."_s + Choices;
+        QTest::newRow("other end") << u"Disk full!"_s << u"Disk full!."_s + Choices;
+        QTest::newRow("empty") << QString() << u"."_s + Choices;
+        QTest::newRow("UTF-8") << u"Žluťoučký kůň"_s << u"Žluťoučký kůň."_s + Choices;
+    }
+
+    void text()
+    {
+        QFETCH(QString, Message);
+        QFETCH(QString, Text);
+        QCOMPARE(ErrorBoxText(Message), Text);
+    }
+
+    // An escaping exception reaches the box with its message; after OK the
+    // program goes on.
+    void okReturnsToTheWindow()
+    {
+        QStringList Shown;
+        SetErrorBoxPresenter([&](const QString &Text) {
+            Shown << Text;
+            return TErrorBoxAnswer::Ok;
+        });
+
+        bool RanOn = false;
+        RunGuarded([] { throw std::runtime_error("Unable to create file \"x.csv\""); });
+        RunGuarded([&] { RanOn = true; });
+        QVERIFY(RanOn);
+        QCOMPARE(Shown, QStringList{ErrorBoxText(u"Unable to create file \"x.csv\""_s)});
+    }
+
+    void messageFromUtf8()
+    {
+        QString Shown;
+        SetErrorBoxPresenter([&](const QString &Text) {
+            Shown = Text;
+            return TErrorBoxAnswer::Ok;
+        });
+        RunGuarded([] { throw std::runtime_error("Unable to create file \"P\xC5\x99\xC3\xADklad.csv\""); });
+        QCOMPARE(Shown, ErrorBoxText(u"Unable to create file \"Příklad.csv\""_s));
+    }
+
+    // The program's own box: error icon, the program's title, OK and Abort.
+    // OK, Escape and closing the box all return to the window.
+    void messageBox_data()
+    {
+        QTest::addColumn<QString>("Answer");
+        QTest::newRow("OK") << u"ok"_s;
+        QTest::newRow("Escape") << u"escape"_s;
+    }
+
+    void messageBox()
+    {
+        QFETCH(QString, Answer);
+
+        bool Seen = false;
+        QTimer::singleShot(0, this, [&] {
+            auto *Box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(Box);
+            Seen = true;
+            QCOMPARE(Box->icon(), QMessageBox::Critical);
+            QCOMPARE(Box->windowTitle(), u"ZEV Search"_s);
+            QCOMPARE(Box->text(), ErrorBoxText(u"Stream write error"_s));
+            QCOMPARE(Box->standardButtons(), QMessageBox::Ok | QMessageBox::Abort);
+            QCOMPARE(Box->defaultButton(), Box->button(QMessageBox::Ok));
+            if (Answer == u"ok")
+                Box->button(QMessageBox::Ok)->click();
+            else
+                QTest::keyClick(Box, Qt::Key_Escape);
+        });
+        RunGuarded([] { throw std::runtime_error("Stream write error"); });
+        QVERIFY(Seen);
+    }
+
+    // Abort ends the program at once: nothing after the handler runs.
+    void abortEndsTheProgram_data()
+    {
+        QTest::addColumn<QString>("Mode");
+        QTest::newRow("answered through the seam") << u"seam"_s;
+        QTest::newRow("clicked in the box") << u"box"_s;
+    }
+
+    void abortEndsTheProgram()
+    {
+        QFETCH(QString, Mode);
+        QProcess Child;
+        QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+        Environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        Child.setProcessEnvironment(Environment);
+        Child.start(QStringLiteral(ZEV_ERRORBOX_ABORT), {Mode});
+        QVERIFY(Child.waitForFinished(30000));
+        QCOMPARE(Child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(Child.exitCode(), EXIT_FAILURE);
+        QCOMPARE(Child.readAllStandardOutput(), QByteArray("before\n"));
+    }
+};
+
+QTEST_MAIN(TestErrorBox)
+#include "tst_errorbox.moc"
