@@ -18,16 +18,7 @@
 
 namespace {
 
-enum TColumn
-{
-    NumberColumn,
-    NameColumn,
-    MacColumn,
-    IPColumn,
-    MaskColumn,
-    GatewayColumn,
-    ModelColumn
-};
+constexpr int IPColumn = 3;
 
 QStringList HeadingTexts()
 {
