@@ -1,0 +1,354 @@
+// Whole searches on real UDP sockets, inside a throw-away lab of network
+// namespaces, against the device simulator.
+#include "common.h"
+#include "networklab.h"
+#include "productidentifier.h"
+
+#include <QTemporaryFile>
+#include <QTest>
+
+#include <stdexcept>
+
+namespace {
+
+const QByteArray BoilerRoom = "Boiler room\tKLOD\t00:1a:2b:3c:4d:5e\t10.201.1.2\t255.255.255.0\t10.201.1.254\n";
+const QByteArray Pump = "Pump\tVELKAN-720\t02:00:00:00:00:01\t10.201.1.3\t255.255.255.0\t10.201.1.254\n";
+const QByteArray PumpRenamed = "Pump 2\tVELKAN-720\t02:00:00:00:00:01\t10.201.1.3\t255.255.255.0\t10.201.1.254\n";
+
+TSearchParameters FastParameters(int ReceiveTimeoutMs = 150)
+{
+    TSearchParameters Parameters;
+    Parameters.ReceiveTimeoutMs = ReceiveTimeoutMs;
+    return Parameters;
+}
+
+QStringList Plan(std::initializer_list<const char *> Items)
+{
+    QStringList List;
+    for (const char *Item : Items)
+        List.append(QString::fromLatin1(Item));
+    return List;
+}
+
+QByteArrayList Fields(const TDevice &Device)
+{
+    return {Device.Name, Device.Model, Device.MAC, Device.IP, Device.Mask, Device.Gateway};
+}
+
+// Records what a search reports.
+struct TRecorder
+{
+    QStringList Adaptors;
+    QList<QByteArrayList> Devices;
+
+    void Attach(TProductIdentifier &Search)
+    {
+        Search.OnSearchNextAdaptor = [this](const QString &IPAddress) { Adaptors.append(IPAddress); };
+        Search.OnSearchDeviceFound = [this](const TDevice &Device) { Devices.append(Fields(Device)); };
+    }
+};
+
+} // namespace
+
+class TestSearch : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void replies_data();
+    void replies();
+    void sameDeviceOnTwoAddresses();
+    void broadcastReplyFromForeignSubnet();
+    void idleCountResetsOnEveryDatagram_data();
+    void idleCountResetsOnEveryDatagram();
+    void cancel();
+    void cancelBeforeSearchIsForgotten();
+    void hostWithoutIPv4();
+    void exceptionFromHandlerEndsSearch();
+    void eventsUnassigned();
+    void secondSearchReleasesFirstDevices();
+
+private:
+    QString DevicesFile(const QByteArray &Lines);
+    std::unique_ptr<QTemporaryFile> File;
+};
+
+QString TestSearch::DevicesFile(const QByteArray &Lines)
+{
+    File = std::make_unique<QTemporaryFile>();
+    if (!File->open())
+        return {};
+    File->write(Lines);
+    File->flush();
+    return File->fileName();
+}
+
+void TestSearch::replies_data()
+{
+    QTest::addColumn<QByteArray>("Devices");
+    QTest::addColumn<QStringList>("Plan");
+    // Name and model of each device reported, in order.
+    QTest::addColumn<QByteArrayList>("Expected");
+    QTest::addColumn<QByteArrayList>("LastFields");
+
+    const QByteArrayList Boiler{"Boiler room", "KLOD", "00:1A:2B:3C:4D:5E", "10.201.1.2", "255.255.255.0", "10.201.1.254"};
+    const QByteArrayList Empty{"", "", "", "", "", ""};
+
+    QTest::newRow("one device") << BoilerRoom << QStringList{} << QByteArrayList{"Boiler room"} << Boiler;
+    QTest::newRow("duplicates give one device")
+        << BoilerRoom << Plan({"dup:0:5"}) << QByteArrayList{"Boiler room"} << Boiler;
+    QTest::newRow("differing only in name")
+        << Pump + PumpRenamed << QStringList{} << QByteArrayList{"Pump", "Pump 2"}
+        << QByteArrayList{"Pump 2", "VELKAN-720", "02:00:00:00:00:01", "10.201.1.3", "255.255.255.0", "10.201.1.254"};
+    QTest::newRow("non-reply before any reply is an empty device")
+        << BoilerRoom << Plan({"junk:20", "device:0", "junk:20"}) << QByteArrayList{"", "Boiler room"} << Boiler;
+    QTest::newRow("zero-length datagram is received")
+        << BoilerRoom << Plan({"zero"}) << QByteArrayList{""} << Empty;
+    QTest::newRow("300-byte datagram is not")
+        << BoilerRoom << Plan({"oversize:300"}) << QByteArrayList{} << QByteArrayList{};
+    // Cut after the model: 3 + 4 + 2 + 10 bytes of "Pump", "VELKAN-720".
+    QTest::newRow("reply cut after the model keeps earlier fields")
+        << BoilerRoom + Pump << Plan({"device:0", "cut:1:19"}) << QByteArrayList{"Boiler room", "Pump"}
+        << QByteArrayList{"Pump", "VELKAN-720", "00:1A:2B:3C:4D:5E", "10.201.1.2", "255.255.255.0", "10.201.1.254"};
+}
+
+void TestSearch::replies()
+{
+    QFETCH(QByteArray, Devices);
+    QFETCH(QStringList, Plan);
+    QFETCH(QByteArrayList, Expected);
+    QFETCH(QByteArrayList, LastFields);
+
+    TNetworkLab Lab;
+    ZEV_REQUIRE_LAB(Lab);
+    const int Host = Lab.AddHost(QStringLiteral("10.201.1.1/24"), QStringLiteral("10.201.1.2/24"));
+    QVERIFY(Host >= 0);
+    QStringList Arguments{QStringLiteral("--devices"), DevicesFile(Devices)};
+    for (const QString &Item : Plan)
+        Arguments << QStringLiteral("--send") << Item;
+    QVERIFY2(Lab.StartSimulator(Host, Arguments), qPrintable(Lab.ErrorString()));
+    QVERIFY(Lab.Enter());
+
+    TProductIdentifier Search(FastParameters());
+    TRecorder Recorder;
+    Recorder.Attach(Search);
+    bool BusyDuringSearch = false;
+    Search.OnSearchDeviceFound = [&](const TDevice &Device) {
+        BusyDuringSearch = Search.Busy;
+        Recorder.Devices.append(Fields(Device));
+    };
+    Search.FindDevices();
+
+    QVERIFY(!Search.Busy);
+    QVERIFY(SearchThreadFinished);
+    QCOMPARE(Recorder.Adaptors, QStringList{QStringLiteral("10.201.1.1")});
+    QByteArrayList Names;
+    for (const QByteArrayList &Device : Recorder.Devices)
+        Names.append(Device[0]);
+    QCOMPARE(Names, Expected);
+    QCOMPARE(Search.DevicesFound.Count(), Expected.size());
+    if (!Expected.isEmpty()) {
+        QVERIFY(BusyDuringSearch);
+        QCOMPARE(Recorder.Devices.last(), LastFields);
+        QCOMPARE(Fields(Search.DevicesFound[Search.DevicesFound.Count() - 1]), LastFields);
+    }
+}
+
+void TestSearch::sameDeviceOnTwoAddresses()
+{
+    TNetworkLab Lab;
+    ZEV_REQUIRE_LAB(Lab);
+    const int First = Lab.AddHost(QStringLiteral("10.201.1.1/24"), QStringLiteral("10.201.1.2/24"));
+    const int Second = Lab.AddHost(QStringLiteral("10.201.2.1/24"), QStringLiteral("10.201.2.2/24"));
+    QVERIFY(First >= 0 && Second >= 0);
+    const QString Devices = DevicesFile(BoilerRoom);
+    QVERIFY(Lab.StartSimulator(First, {QStringLiteral("--devices"), Devices}));
+    QVERIFY(Lab.StartSimulator(Second, {QStringLiteral("--devices"), Devices}));
+    QVERIFY(Lab.Enter());
+
+    TProductIdentifier Search(FastParameters());
+    TRecorder Recorder;
+    Recorder.Attach(Search);
+    Search.FindDevices();
+
+    QCOMPARE(Recorder.Adaptors, (QStringList{QStringLiteral("10.201.1.1"), QStringLiteral("10.201.2.1")}));
+    QCOMPARE(Recorder.Devices.size(), 1);
+    QCOMPARE(Search.DevicesFound.Count(), 1);
+}
+
+void TestSearch::broadcastReplyFromForeignSubnet()
+{
+    TNetworkLab Lab;
+    ZEV_REQUIRE_LAB(Lab);
+    const int Host = Lab.AddHost(QStringLiteral("10.201.1.1/24"), QStringLiteral("10.202.0.5/24"));
+    QVERIFY(Host >= 0);
+    QVERIFY(Lab.StartSimulator(Host, {QStringLiteral("--devices"), DevicesFile(BoilerRoom + Pump),
+                                      QStringLiteral("--reply-to"), QStringLiteral("broadcast")}));
+    QVERIFY(Lab.Enter());
+
+    TProductIdentifier Search(FastParameters());
+    TRecorder Recorder;
+    Recorder.Attach(Search);
+    Search.FindDevices();
+
+    QCOMPARE(Recorder.Devices.size(), 2);
+}
+
+void TestSearch::idleCountResetsOnEveryDatagram_data()
+{
+    QTest::addColumn<QStringList>("Plan");
+    QTest::addColumn<int>("Expected");
+
+    // With 300 ms receives, 1350 ms is four and a half failed receives and
+    // 1650 ms five and a half; each datagram starts the count afresh.
+    QTest::newRow("after four failures")
+        << Plan({"device:0", "sleep:1350", "device:1"}) << 2;
+    QTest::newRow("count reset by a reply")
+        << Plan({"device:0", "sleep:1350", "device:1", "sleep:1350", "device:2"}) << 3;
+    QTest::newRow("count reset by a zero-length datagram")
+        << Plan({"device:0", "sleep:1350", "zero", "sleep:1350", "device:1"}) << 2;
+    QTest::newRow("after five failures the address is left")
+        << Plan({"device:0", "sleep:1650", "device:1"}) << 1;
+}
+
+void TestSearch::idleCountResetsOnEveryDatagram()
+{
+    QFETCH(QStringList, Plan);
+    QFETCH(int, Expected);
+
+    TNetworkLab Lab;
+    ZEV_REQUIRE_LAB(Lab);
+    const int Host = Lab.AddHost(QStringLiteral("10.201.1.1/24"), QStringLiteral("10.201.1.2/24"));
+    QStringList Arguments{QStringLiteral("--devices"), DevicesFile(BoilerRoom + Pump + PumpRenamed)};
+    for (const QString &Item : Plan)
+        Arguments << QStringLiteral("--send") << Item;
+    QVERIFY(Lab.StartSimulator(Host, Arguments));
+    QVERIFY(Lab.Enter());
+
+    TProductIdentifier Search(FastParameters(300));
+    Search.FindDevices();
+    QCOMPARE(Search.DevicesFound.Count(), Expected);
+}
+
+void TestSearch::cancel()
+{
+    TNetworkLab Lab;
+    ZEV_REQUIRE_LAB(Lab);
+    const int First = Lab.AddHost(QStringLiteral("10.201.1.1/24"), QStringLiteral("10.201.1.2/24"));
+    const int Second = Lab.AddHost(QStringLiteral("10.201.2.1/24"), QStringLiteral("10.201.2.2/24"));
+    QVERIFY(Lab.StartSimulator(First, {QStringLiteral("--devices"), DevicesFile(BoilerRoom + Pump),
+                                       QStringLiteral("--send"), QStringLiteral("device:0"),
+                                       QStringLiteral("--send"), QStringLiteral("sleep:100"),
+                                       QStringLiteral("--send"), QStringLiteral("device:1")}));
+    QVERIFY(Lab.StartSimulator(Second, {QStringLiteral("--devices"), DevicesFile(Pump)}));
+    QVERIFY(Lab.Enter());
+
+    // Default one-second receives: the cancel takes effect when the receive
+    // under way returns, and no later address is probed.
+    TProductIdentifier Search;
+    TRecorder Recorder;
+    Recorder.Attach(Search);
+    Search.OnSearchDeviceFound = [&](const TDevice &Device) {
+        Recorder.Devices.append(Fields(Device));
+        IsExiting = true;
+    };
+    Search.FindDevices();
+
+    QCOMPARE(Recorder.Adaptors, QStringList{QStringLiteral("10.201.1.1")});
+    QCOMPARE(Recorder.Devices.size(), 1);
+    QVERIFY(IsExiting);
+}
+
+void TestSearch::cancelBeforeSearchIsForgotten()
+{
+    TNetworkLab Lab;
+    ZEV_REQUIRE_LAB(Lab);
+    const int Host = Lab.AddHost(QStringLiteral("10.201.1.1/24"), QStringLiteral("10.201.1.2/24"));
+    QVERIFY(Lab.StartSimulator(Host, {QStringLiteral("--devices"), DevicesFile(BoilerRoom)}));
+    QVERIFY(Lab.Enter());
+
+    TProductIdentifier Search(FastParameters());
+    IsExiting = true;
+    Search.FindDevices();
+    QVERIFY(!IsExiting);
+    QCOMPARE(Search.DevicesFound.Count(), 1);
+}
+
+void TestSearch::hostWithoutIPv4()
+{
+    TNetworkLab Lab;
+    ZEV_REQUIRE_LAB(Lab);
+    QVERIFY(Lab.AddHost(QString(), QStringLiteral("10.201.1.2/24")) >= 0);
+    QVERIFY(Lab.Enter());
+
+    TProductIdentifier Search(FastParameters());
+    TRecorder Recorder;
+    Recorder.Attach(Search);
+    Search.FindDevices();
+
+    QVERIFY(Recorder.Adaptors.isEmpty());
+    QVERIFY(Recorder.Devices.isEmpty());
+    QCOMPARE(Search.DevicesFound.Count(), 0);
+    QVERIFY(!Search.Busy);
+}
+
+void TestSearch::exceptionFromHandlerEndsSearch()
+{
+    TNetworkLab Lab;
+    ZEV_REQUIRE_LAB(Lab);
+    const int First = Lab.AddHost(QStringLiteral("10.201.1.1/24"), QStringLiteral("10.201.1.2/24"));
+    const int Second = Lab.AddHost(QStringLiteral("10.201.2.1/24"), QStringLiteral("10.201.2.2/24"));
+    QVERIFY(Lab.StartSimulator(First, {QStringLiteral("--devices"), DevicesFile(BoilerRoom + Pump)}));
+    QVERIFY(Lab.StartSimulator(Second, {QStringLiteral("--devices"), DevicesFile(PumpRenamed)}));
+    QVERIFY(Lab.Enter());
+
+    TProductIdentifier Search(FastParameters());
+    TRecorder Recorder;
+    Recorder.Attach(Search);
+    Search.OnSearchDeviceFound = [&](const TDevice &Device) {
+        Recorder.Devices.append(Fields(Device));
+        throw std::runtime_error("handler failed");
+    };
+    Search.FindDevices();
+
+    // The device that was announced stays in the list; nothing else happens.
+    QCOMPARE(Recorder.Adaptors, QStringList{QStringLiteral("10.201.1.1")});
+    QCOMPARE(Recorder.Devices.size(), 1);
+    QCOMPARE(Search.DevicesFound.Count(), 1);
+    QVERIFY(!Search.Busy);
+}
+
+void TestSearch::eventsUnassigned()
+{
+    TNetworkLab Lab;
+    ZEV_REQUIRE_LAB(Lab);
+    const int Host = Lab.AddHost(QStringLiteral("10.201.1.1/24"), QStringLiteral("10.201.1.2/24"));
+    QVERIFY(Lab.StartSimulator(Host, {QStringLiteral("--devices"), DevicesFile(BoilerRoom + Pump)}));
+    QVERIFY(Lab.Enter());
+
+    TProductIdentifier Search(FastParameters());
+    Search.FindDevices();
+    QCOMPARE(Search.DevicesFound.Count(), 2);
+    QCOMPARE(Search.DevicesFound[1].Name, QByteArray("Pump"));
+}
+
+void TestSearch::secondSearchReleasesFirstDevices()
+{
+    TNetworkLab Lab;
+    ZEV_REQUIRE_LAB(Lab);
+    const int Host = Lab.AddHost(QStringLiteral("10.201.1.1/24"), QStringLiteral("10.201.1.2/24"));
+    QVERIFY(Lab.StartSimulator(Host, {QStringLiteral("--devices"), DevicesFile(BoilerRoom + Pump)}));
+    QVERIFY(Lab.Enter());
+
+    TProductIdentifier Search(FastParameters());
+    TRecorder Recorder;
+    Recorder.Attach(Search);
+    Search.FindDevices();
+    Search.FindDevices();
+    QCOMPARE(Search.DevicesFound.Count(), 2);
+    // Each search announces its devices afresh.
+    QCOMPARE(Recorder.Devices.size(), 4);
+}
+
+QTEST_GUILESS_MAIN(TestSearch)
+#include "tst_search.moc"
