@@ -7,9 +7,22 @@
 #include "productidentifier.h"
 #include "statusline.h"
 
+namespace {
+
+TSearchParameters SearchParameters(const TCliOptions &Options)
+{
+    TSearchParameters Parameters;
+    Parameters.Adapters = Options.Adapters;
+    Parameters.ReceiveTimeoutMs = Options.ReceiveTimeoutMs;
+    Parameters.IdleLimit = Options.IdleLimit;
+    return Parameters;
+}
+
+} // namespace
+
 TCliSearch::TCliSearch(const TCliOptions &Options, TDeviceOutput &Output, TStatusLine &Status,
                        bool SharedTerminal)
-    : Options(Options)
+    : Parameters(SearchParameters(Options))
     , Output(Output)
     , Status(Status)
     , SharedTerminal(SharedTerminal)
@@ -21,11 +34,6 @@ int TCliSearch::Run()
         Status.Message(QStringLiteral("zev-search-cli: cannot write the output: ") + Output.errorString());
         return ExitOutputFailed;
     }
-
-    TSearchParameters Parameters;
-    Parameters.Adapters = Options.Adapters;
-    Parameters.ReceiveTimeoutMs = Options.ReceiveTimeoutMs;
-    Parameters.IdleLimit = Options.IdleLimit;
 
     TProductIdentifier Identifier(Parameters);
     Identifier.OnSearchNextAdaptor = [this](const QString &IPAddress) {
@@ -88,7 +96,7 @@ void TCliSearch::SocketError(const QString &IPAddress, const QString &Reason)
     SocketFailed = true;
     Status.Message(QStringLiteral("zev-search-cli: %1: cannot open UDP port %2: %3")
                        .arg(IPAddress)
-                       .arg(TSearchParameters().LocalPort)
+                       .arg(Parameters.LocalPort)
                        .arg(Reason));
 }
 

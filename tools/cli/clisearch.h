@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clioptions.h"
+#include "searchparameters.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -29,7 +30,7 @@ private:
     void SocketError(const QString &IPAddress, const QString &Reason);
     void Summary();
 
-    const TCliOptions &Options;
+    const TSearchParameters Parameters;
     TDeviceOutput &Output;
     TStatusLine &Status;
     bool SharedTerminal;
