@@ -1,6 +1,6 @@
 #include "udpblocksocket.h"
 
-#include <QNetworkDatagram>
+#include <QNetworkProxy>
 #include <QUdpSocket>
 #include <QVariant>
 
@@ -47,8 +47,11 @@ void TUDPBlockSocket::SetRecvTimeout(int Milliseconds)
 
 bool TUDPBlockSocket::EnsureSocket()
 {
-    if (!Socket)
+    if (!Socket) {
         Socket = std::make_unique<QUdpSocket>();
+        // Discovery stays on the local link: never ask for the system's proxy.
+        Socket->setProxy(QNetworkProxy::NoProxy);
+    }
     return Socket->state() == QAbstractSocket::BoundState;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QNetworkDatagram>
+#include <QNetworkProxy>
 #include <QThread>
 #include <QVariant>
 
@@ -38,6 +39,8 @@ TDeviceSimulator::TDeviceSimulator(TSimOptions Options, QObject *Parent)
 
 bool TDeviceSimulator::Start()
 {
+    // A simulated device talks on the local link only: never ask for a proxy.
+    Socket.setProxy(QNetworkProxy::NoProxy);
     if (!Socket.bind(Options.BindAddress, Options.Port))
         return false;
     Socket.setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, QVariant(SendBufferBytes));
