@@ -18,6 +18,9 @@ packages=(
     imagemagick
     binutils-mingw-w64-x86-64
     fonts-dejavu-core
+    cpp
+    desktop-file-utils
+    dpkg-dev
 )
 
 if [ "$(id -u)" -ne 0 ]; then
