@@ -94,12 +94,14 @@ void TPanel::paintEvent(QPaintEvent * /*Event*/)
         const QColor Dark = palette().color(QPalette::Dark);
         const QColor &TopLeft = Bevel == bvRaised ? Light : Dark;
         const QColor &BottomRight = Bevel == bvRaised ? Dark : Light;
-        Painter.setPen(TopLeft);
-        Painter.drawLine(Area.topLeft(), Area.topRight());
-        Painter.drawLine(Area.topLeft(), Area.bottomLeft());
-        Painter.setPen(BottomRight);
-        Painter.drawLine(Area.bottomLeft(), Area.bottomRight());
-        Painter.drawLine(Area.topRight(), Area.bottomRight());
+        // Filled one-pixel bands rather than lines, so that the edges stay
+        // whole when the window is scaled by a fraction.
+        const int W = Area.width();
+        const int H = Area.height();
+        Painter.fillRect(QRect(0, 0, W, 1), TopLeft);
+        Painter.fillRect(QRect(0, 0, 1, H), TopLeft);
+        Painter.fillRect(QRect(0, H - 1, W, 1), BottomRight);
+        Painter.fillRect(QRect(W - 1, 0, 1, H), BottomRight);
     }
 
     if (!Text.isEmpty()) {

@@ -79,6 +79,27 @@ private slots:
         QCOMPARE(Image.pixelColor(38, 18).rgb(), Background.rgb());
     }
 
+    // At 144 dpi the window is drawn one and a half times its size; the
+    // edges must stay whole.
+    void bevelEdgesWhenScaled()
+    {
+        TPanel Panel;
+        Panel.resize(40, 20);
+        Panel.setColor(1940474);
+        QPixmap Canvas(QSize(60, 30));
+        Canvas.setDevicePixelRatio(1.5);
+        Canvas.fill(Qt::black);
+        Panel.render(&Canvas);
+        const QImage Image = Canvas.toImage().convertToFormat(QImage::Format_RGB32);
+        const QRgb Light = Panel.palette().color(QPalette::Light).rgb();
+        const QRgb Dark = Panel.palette().color(QPalette::Dark).rgb();
+        QCOMPARE(Image.pixel(30, 0), Light);
+        QCOMPARE(Image.pixel(0, 15), Light);
+        QCOMPARE(Image.pixel(30, 29), Dark);
+        QCOMPARE(Image.pixel(59, 15), Dark);
+        QCOMPARE(Image.pixel(30, 15), LclColor(1940474).rgb());
+    }
+
     // Children are laid out inside the bevel, and move when it comes or goes.
     void childrenInsideBevel_data()
     {
