@@ -1,5 +1,6 @@
 #include "mainform.h"
 
+#include "appidentity.h"
 #include "image.h"
 #include "lclcolor.h"
 #include "panel.h"
@@ -497,6 +498,30 @@ private slots:
         QApplication::sendEvent(Container, &Leave);
         QCOMPARE(Grab(*Form), Before);
         QCOMPARE(Container->Color(), 2989050);
+    }
+
+    // The window's and the taskbar's icon: the product word in dark letters
+    // on a transparent ground, at each of its four sizes.
+    void applicationIcon()
+    {
+        const QIcon Icon = ApplicationIcon();
+        for (const int Size : {16, 32, 48, 64}) {
+            QVERIFY(Icon.availableSizes().contains(QSize(Size, Size)));
+            const QImage Image =
+                Icon.pixmap(QSize(Size, Size)).toImage().convertToFormat(QImage::Format_ARGB32);
+            QCOMPARE(Image.size(), QSize(Size, Size));
+            int Transparent = 0;
+            int Dark = 0;
+            for (int Y = 0; Y < Size; ++Y) {
+                for (int X = 0; X < Size; ++X) {
+                    const QColor Pixel = Image.pixelColor(X, Y);
+                    Transparent += Pixel.alpha() == 0 ? 1 : 0;
+                    Dark += Pixel.alpha() == 255 && Pixel.lightness() < 96 ? 1 : 0;
+                }
+            }
+            QVERIFY(Transparent > Size * Size / 2);
+            QVERIFY(Dark > 0);
+        }
     }
 
     // A right click anywhere on the grid opens its popup menu there.
