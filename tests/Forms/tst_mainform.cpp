@@ -1,6 +1,7 @@
 #include "mainform.h"
 
 #include "appidentity.h"
+#include "device.h"
 #include "image.h"
 #include "lclcolor.h"
 #include "panel.h"
@@ -498,6 +499,22 @@ private slots:
         QApplication::sendEvent(Container, &Leave);
         QCOMPARE(Grab(*Form), Before);
         QCOMPARE(Container->Color(), 2989050);
+    }
+
+    // A device the search reports becomes a row of the table; the window
+    // keeps no reference to the record.
+    void deviceFoundAddsRow()
+    {
+        auto Device = std::make_unique<TDevice>();
+        Device->Name = "Hall";
+        Device->IP = "10.0.0.7";
+        Device->Model = "KLOD";
+        Form->SearchDeviceFound(*Device);
+        Device.reset();
+        auto *Grid = Find<TSearchGrid>(u"SearchGrid"_s);
+        QCOMPARE(Grid->DeviceRows().size(), 1);
+        QCOMPARE(Grid->DeviceRows().first().value(1), QByteArray("Hall"));
+        QCOMPARE(Grid->DeviceRows().first().value(6), QByteArray("ZEV+"));
     }
 
     // The window's and the taskbar's icon: the product word in dark letters
