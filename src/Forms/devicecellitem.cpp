@@ -1,5 +1,7 @@
 #include "devicecellitem.h"
 
+#include "devicerow.h"
+
 TDeviceCellItem::TDeviceCellItem(const QByteArray &Bytes)
     : QTableWidgetItem(UserType)
 {
@@ -7,12 +9,6 @@ TDeviceCellItem::TDeviceCellItem(const QByteArray &Bytes)
     setData(Qt::DisplayRole, QString::fromUtf8(Kept));
     setData(BytesRole, Kept);
     setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-}
-
-QByteArray TDeviceCellItem::CellBytes(const QByteArray &Bytes)
-{
-    const qsizetype End = Bytes.indexOf('\0');
-    return End < 0 ? Bytes : Bytes.left(End);
 }
 
 QByteArray TDeviceCellItem::Bytes() const

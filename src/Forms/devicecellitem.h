@@ -13,6 +13,5 @@ public:
 
     explicit TDeviceCellItem(const QByteArray &Bytes);
 
-    [[nodiscard]] static QByteArray CellBytes(const QByteArray &Bytes);
     [[nodiscard]] QByteArray Bytes() const;
 };

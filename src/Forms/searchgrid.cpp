@@ -2,7 +2,7 @@
 
 #include "device.h"
 #include "devicecellitem.h"
-#include "displayedmodel.h"
+#include "devicerow.h"
 #include "searchgriddelegate.h"
 #include "searchgridheader.h"
 #include "searchgridwidths.h"
@@ -22,13 +22,10 @@ constexpr int IPColumn = 3;
 
 QStringList HeadingTexts()
 {
-    return {QString(),
-            QStringLiteral("Device Name"),
-            QStringLiteral("MAC Address"),
-            QStringLiteral("IP Address"),
-            QStringLiteral("Subnet Mask"),
-            QStringLiteral("Default Gateway"),
-            QStringLiteral("Model")};
+    QStringList Texts;
+    for (const QByteArray &Heading : DeviceListHeadings())
+        Texts.append(QString::fromLatin1(Heading));
+    return Texts;
 }
 
 QByteArray ItemBytes(const QTableWidgetItem *Item)
@@ -88,9 +85,7 @@ void TSearchGrid::AddDevice(const TDevice &Device)
 {
     const int Row = rowCount();
     insertRow(Row);
-    const QByteArray Cells[SearchGridColumnCount] = {
-        QByteArray::number(Row + 1), Device.Name, Device.MAC, Device.IP, Device.Mask, Device.Gateway,
-        DisplayedModel(Device.Model)};
+    const QList<QByteArray> Cells = DeviceListRow(Row + 1, Device);
     for (int Column = 0; Column < SearchGridColumnCount; ++Column)
         setItem(Row, Column, new TDeviceCellItem(Cells[Column]));
 
@@ -105,10 +100,7 @@ void TSearchGrid::Clear()
 
 QList<QByteArray> TSearchGrid::Headings() const
 {
-    QList<QByteArray> Result;
-    for (const QString &Heading : HeadingTexts())
-        Result.append(Heading.toUtf8());
-    return Result;
+    return DeviceListHeadings();
 }
 
 QList<QList<QByteArray>> TSearchGrid::DeviceRows() const

@@ -1,7 +1,7 @@
 #include "devicelines.h"
 
-#include "cellbytes.h"
 #include "csvwriter.h"
+#include "devicerow.h"
 #include "devicetext.h"
 #include "displayedmodel.h"
 
@@ -42,52 +42,29 @@ void AddJsonMember(QByteArray &Object, const char *Key, const QByteArray &Value)
 
 } // namespace
 
-QList<QByteArray> DeviceHeadings()
-{
-    return {QByteArray(),
-            QByteArrayLiteral("Device Name"),
-            QByteArrayLiteral("MAC Address"),
-            QByteArrayLiteral("IP Address"),
-            QByteArrayLiteral("Subnet Mask"),
-            QByteArrayLiteral("Default Gateway"),
-            QByteArrayLiteral("Model")};
-}
-
-QList<QByteArray> DeviceCells(const TFoundDevice &Found)
-{
-    const TDevice &Device = Found.Device;
-    return {QByteArray::number(Found.Number),
-            CellBytes(Device.Name),
-            CellBytes(Device.MAC),
-            CellBytes(Device.IP),
-            CellBytes(Device.Mask),
-            CellBytes(Device.Gateway),
-            CellBytes(DisplayedModel(Device.Model))};
-}
-
 QByteArray CsvHeaderLine()
 {
-    return TCsvWriter::EncodeLine(DeviceHeadings());
+    return TCsvWriter::EncodeLine(DeviceListHeadings());
 }
 
 QByteArray CsvLine(const TFoundDevice &Found)
 {
-    return TCsvWriter::EncodeLine(DeviceCells(Found));
+    return TCsvWriter::EncodeLine(DeviceListRow(Found.Number, Found.Device));
 }
 
 QByteArray TableHeaderLine()
 {
-    return TableRow(DeviceHeadings());
+    return TableRow(DeviceListHeadings());
 }
 
 QByteArray TableLine(const TFoundDevice &Found)
 {
-    return TableRow(DeviceCells(Found));
+    return TableRow(DeviceListRow(Found.Number, Found.Device));
 }
 
 QByteArray TsvLine(const TFoundDevice &Found)
 {
-    const QList<QByteArray> Cells = DeviceCells(Found);
+    const QList<QByteArray> Cells = DeviceListRow(Found.Number, Found.Device);
     QString Line = EscapeDeviceText(Cells[0]);
     for (qsizetype Column = 1; Column < Cells.size(); ++Column)
         Line += u'\t' + EscapeDeviceText(Cells[Column]);

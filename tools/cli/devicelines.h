@@ -16,12 +16,6 @@ struct TFoundDevice
     QString Adapter;
 };
 
-// The seven headings of the window's table, the first one empty.
-[[nodiscard]] QList<QByteArray> DeviceHeadings();
-// The device's row as the window's table holds it: number, name, MAC, IP,
-// mask, gateway and displayed model, each up to its first zero byte.
-[[nodiscard]] QList<QByteArray> DeviceCells(const TFoundDevice &Found);
-
 // Each line below ends with its line break.
 [[nodiscard]] QByteArray CsvHeaderLine();
 [[nodiscard]] QByteArray CsvLine(const TFoundDevice &Found);

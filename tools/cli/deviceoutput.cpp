@@ -1,5 +1,7 @@
 #include "deviceoutput.h"
 
+#include "devicerow.h"
+
 #include <QIODevice>
 
 TDeviceOutput::TDeviceOutput(QIODevice *Device, TOutputFormat Format)
@@ -14,7 +16,7 @@ bool TDeviceOutput::Begin()
     case TOutputFormat::Table:
         return Write(TableHeaderLine());
     case TOutputFormat::Csv:
-        return WriteCsv(DeviceHeadings());
+        return WriteCsv(DeviceListHeadings());
     case TOutputFormat::Automatic:
     case TOutputFormat::Tsv:
     case TOutputFormat::Json:
@@ -28,7 +30,7 @@ bool TDeviceOutput::Add(const TFoundDevice &Found)
     switch (Format) {
     case TOutputFormat::Csv:
         // The window's own encoder, so that the two exports cannot drift apart.
-        return WriteCsv(DeviceCells(Found));
+        return WriteCsv(DeviceListRow(Found.Number, Found.Device));
     case TOutputFormat::Table:
         return Write(TableLine(Found));
     case TOutputFormat::Json:
