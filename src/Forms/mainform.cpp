@@ -3,6 +3,7 @@
 #include "common.h"
 #include "errorbox.h"
 #include "panel.h"
+#include "productidentifier.h"
 #include "savedialog.h"
 
 #include <QCloseEvent>
@@ -10,6 +11,10 @@
 #include <QHeaderView>
 #include <QShowEvent>
 #include <QTimer>
+
+#include <chrono>
+#include <thread>
+#include <utility>
 
 TForm1 *Form1 = nullptr;
 
@@ -20,6 +25,12 @@ constexpr QPoint DesignedPosition{284, 141};
 constexpr int SearchFeedbackWidth = 357;
 constexpr int SearchAreaColor = 1940474;
 constexpr int Black = 0;
+// The panel-buttons at rest, and under the mouse or while a scan runs.
+constexpr int ButtonColor = 1940474;
+constexpr int ButtonHoverColor = 883674;
+constexpr int White = 16777215;
+// Lets the pressed "Scan Now" and the emptied table be seen before a search.
+constexpr std::chrono::milliseconds ScanPreparationPause{1000};
 
 } // namespace
 
@@ -130,29 +141,95 @@ void TForm1::SearchDeviceFound(const TDevice &Device)
     SearchGrid->AddDevice(Device);
 }
 
-// The scan controls, the export and the device web page are not connected to
-// a search yet; their handlers are wired and do nothing so far.
+// The first scan starts by itself shortly after the window first appears.
 void TForm1::FormShow()
-{}
+{
+    if (std::exchange(FirstScanScheduled, true))
+        return;
+    Timer1->start();
+}
 
 void TForm1::Timer1Timer()
-{}
+{
+    Timer1->stop();
+    SearchScanButtonClick();
+}
 
+// Returns only when the search has ended. Meanwhile the coordinator keeps
+// processing events, so every other handler of the window can run nested in
+// here: hover, cancel, the table's, a close.
 void TForm1::SearchScanButtonClick()
-{}
+{
+    // Without a coordinator there is nothing to search with; the program
+    // keeps one for the whole event loop.
+    if (!ProdIdentifier || ProdIdentifier->Busy)
+        return;
 
+    ButtonMouseEnter(SearchScanButton);
+    SearchScanButton->setBevelOuter(TPanel::bvLowered);
+    SearchScanButton->setEnabled(false);
+    CancelScanButton->show();
+    // Paints the pressed button and "Cancel Scan" before the pause.
+    QCoreApplication::processEvents();
+
+    SearchGrid->Clear();
+    SearchGrid->repaint();
+    // Input made during the pause waits in the queue and is handled once the
+    // search runs, so a cancel made now stops the search that follows.
+    std::this_thread::sleep_for(ScanPreparationPause);
+
+    ProdIdentifier->OnSearchNextAdaptor = [this](const QString &IPAddress) {
+        SearchNextAdaptor(IPAddress);
+    };
+    ProdIdentifier->OnSearchDeviceFound = [this](const TDevice &Device) {
+        SearchDeviceFound(Device);
+    };
+    // Keeps the last scan's text until the search names its first address.
+    SearchFeedbackPanel->show();
+    ProdIdentifier->FindDevices();
+
+    SearchFeedbackPanel->hide();
+    SearchScanButton->setEnabled(true);
+    SearchScanButton->setBevelOuter(TPanel::bvRaised);
+    // The idle look, even with the mouse still over the button.
+    ButtonMouseLeave(SearchScanButton);
+    CancelScanButton->hide();
+}
+
+// The controls stay as they are until the search has stopped and the scan
+// handler restores them.
 void TForm1::CancelScanButtonClick()
-{}
+{
+    IsExiting = true;
+}
 
-void TForm1::ButtonMouseEnter(TPanel * /*Sender*/)
-{}
+// The panel's own enabled setting counts, not its parents': Qt's isEnabled()
+// and WA_Disabled follow the parents, WA_ForceDisabled does not.
+void TForm1::ButtonMouseEnter(TPanel *Sender)
+{
+    if (Sender->testAttribute(Qt::WA_ForceDisabled))
+        return;
+    Sender->setColor(ButtonHoverColor);
+    Sender->setFontColor(White);
+    Sender->SetFontBold(true);
+}
 
-void TForm1::ButtonMouseLeave(TPanel * /*Sender*/)
-{}
+void TForm1::ButtonMouseLeave(TPanel *Sender)
+{
+    if (Sender->testAttribute(Qt::WA_ForceDisabled))
+        return;
+    Sender->setColor(ButtonColor);
+    Sender->setFontColor(Black);
+    Sender->SetFontBold(false);
+}
 
-void TForm1::SearchNextAdaptor(const QString & /*IPAddress*/)
-{}
+void TForm1::SearchNextAdaptor(const QString &IPAddress)
+{
+    SearchFeedbackPanel->setCaption(QStringLiteral("Scanning ") + IPAddress);
+}
 
+// The export and the device web page are not connected yet; their handlers
+// are wired and do nothing so far.
 void TForm1::MenuItem1Click()
 {}
 

@@ -52,6 +52,9 @@ private:
     // Not widgets, so kept beside the form description.
     QTimer *Timer1;
     TSaveDialog *SaveDialog1;
+    // The automatic scan runs once per program start, however often the
+    // window is shown.
+    bool FirstScanScheduled = false;
 };
 
 // The main window, while the program runs.
