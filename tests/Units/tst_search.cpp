@@ -4,7 +4,9 @@
 #include "networklab.h"
 #include "productidentifier.h"
 
+#include <QNetworkProxy>
 #include <QTemporaryFile>
+#include <QUdpSocket>
 #include <QTest>
 
 #include <stdexcept>
@@ -66,6 +68,8 @@ private slots:
     void hostWithoutIPv4();
     void exceptionFromHandlerEndsSearch();
     void eventsUnassigned();
+    void portTakenStillProbes();
+    void addressVanishingMidSearch();
     void secondSearchReleasesFirstDevices();
 
 private:
@@ -330,6 +334,62 @@ void TestSearch::eventsUnassigned()
     Search.FindDevices();
     QCOMPARE(Search.DevicesFound.Count(), 2);
     QCOMPARE(Search.DevicesFound[1].Name, QByteArray("Pump"));
+}
+
+void TestSearch::portTakenStillProbes()
+{
+    TNetworkLab Lab;
+    ZEV_REQUIRE_LAB(Lab);
+    const int Host = Lab.AddHost(QStringLiteral("10.201.1.1/24"), QStringLiteral("10.201.1.2/24"));
+    QVERIFY(Lab.StartSimulator(Host, {QStringLiteral("--devices"), DevicesFile(BoilerRoom)}));
+    QVERIFY(Lab.Enter());
+
+    QUdpSocket Squatter;
+    Squatter.setProxy(QNetworkProxy::NoProxy);
+    QVERIFY(Squatter.bind(QHostAddress(QHostAddress::AnyIPv4), 5010, QAbstractSocket::DontShareAddress));
+
+    // The probe leaves from a port the system picks, and the device's direct
+    // reply still comes back to it.
+    TProductIdentifier Search(FastParameters());
+    QStringList Errors;
+    Search.OnSearchSocketError = [&](const QString &IPAddress, const QString &Reason) {
+        Errors.append(IPAddress + u' ' + Reason);
+    };
+    Search.FindDevices();
+
+    QCOMPARE(Errors.size(), 1);
+    QVERIFY2(Errors[0].startsWith(u"10.201.1.1 "), qPrintable(Errors[0]));
+    QCOMPARE(Search.DevicesFound.Count(), 1);
+}
+
+void TestSearch::addressVanishingMidSearch()
+{
+    TNetworkLab Lab;
+    ZEV_REQUIRE_LAB(Lab);
+    const int First = Lab.AddHost(QStringLiteral("10.201.1.1/24"), QStringLiteral("10.201.1.2/24"));
+    const int Second = Lab.AddHost(QStringLiteral("10.201.2.1/24"), QStringLiteral("10.201.2.2/24"));
+    QVERIFY(Lab.StartSimulator(First, {QStringLiteral("--devices"), DevicesFile(BoilerRoom)}));
+    QVERIFY(Lab.StartSimulator(Second, {QStringLiteral("--devices"), DevicesFile(Pump)}));
+    QVERIFY(Lab.Enter());
+
+    // The first address's link disappears just before it is probed; the
+    // search goes on with the next address and ends normally.
+    TProductIdentifier Search(FastParameters());
+    TRecorder Recorder;
+    Recorder.Attach(Search);
+    bool Deleted = false;
+    Search.OnSearchNextAdaptor = [&](const QString &IPAddress) {
+        Recorder.Adaptors.append(IPAddress);
+        if (!Deleted)
+            Deleted = Lab.DeleteHostLink(First);
+    };
+    Search.FindDevices();
+
+    QVERIFY(Deleted);
+    QCOMPARE(Recorder.Adaptors, (QStringList{QStringLiteral("10.201.1.1"), QStringLiteral("10.201.2.1")}));
+    QCOMPARE(Recorder.Devices.size(), 1);
+    QCOMPARE(Recorder.Devices[0][0], QByteArray("Pump"));
+    QVERIFY(!Search.Busy);
 }
 
 void TestSearch::secondSearchReleasesFirstDevices()
