@@ -328,6 +328,12 @@ remove_abandoned_labs() {
 command -v ip >/dev/null || fail "ip (iproute2) is missing: sudo bash scripts/install-deps.sh"
 remove_abandoned_labs
 work=$(mktemp -d /tmp/zev-demo.XXXXXX)
+if [ "$mode" = window ] && [ -z "$runtime_dir" ]; then
+    # Qt wants a private runtime directory.
+    mkdir -m 700 "$work/runtime"
+    chown "$user_uid:$user_gid" "$work/runtime"
+    window_env+=(XDG_RUNTIME_DIR="$work/runtime")
+fi
 
 lab() {
     ip "$@" || fail "ip $* failed"
@@ -397,18 +403,13 @@ start_devices foreign "$devices/foreign-subnet.devices" --reply-to broadcast
 
 # ---- the program, always inside the scanner namespace
 
-# in_lab [--for SECONDS] COMMAND...: runs the command in the scanner
-# namespace as the user, with a clean environment.
+# Runs a command in the scanner namespace as the user, with a clean environment.
 in_lab() {
-    local limit=() drop=()
-    if [ "$1" = --for ]; then
-        limit=(timeout --foreground --kill-after=10 "$2")
-        shift 2
-    fi
+    local drop=()
     if [ "$user_uid" -ne 0 ]; then
         drop=(setpriv --reuid="$user_uid" --regid="$user_gid" --init-groups)
     fi
-    "${limit[@]}" ip netns exec "$scanner" "${drop[@]}" env -i "${user_env[@]}" "$@"
+    ip netns exec "$scanner" "${drop[@]}" env -i "${user_env[@]}" "$@"
 }
 
 if [ "$mode" = window ] && [ "$use_wayland" = no ] && command -v xdpyinfo >/dev/null; then
@@ -426,17 +427,28 @@ if [ "$mode" = window ] && [ "$use_wayland" = no ] && command -v xdpyinfo >/dev/
     fi
 fi
 
-status=0
+# The program runs in the background so that a signal to this script is
+# handled at once; the clean-up ends it with the rest of the lab.
 if [ "$mode" = window ]; then
     echo "demo: starting ZEV Search as $user_name; close its window to remove the lab." >&2
-    in_lab --for "$lifetime" "${window_env[@]}" "${programs[zev-search]}" ||
-        status=$?
+    in_lab "${window_env[@]}" "${programs[zev-search]}" &
 else
     echo "demo: zev-search-cli ${cli_args[*]}" >&2
-    in_lab --for "$lifetime" "${programs[zev-search-cli]}" "${cli_args[@]}" ||
-        status=$?
+    # Ctrl+C reaches the CLI too, which stops its search and still reports
+    # what it found; only a second one ends the demo at once.
+    interrupts=0
+    trap 'interrupts=$((interrupts + 1)); [ "$interrupts" -lt 2 ] || exit 130' INT
+    in_lab "${programs[zev-search-cli]}" "${cli_args[@]}" <&0 &
 fi
-if [ "$status" -eq 124 ]; then
-    echo "demo: the demo's $lifetime seconds are up." >&2
-fi
+program=$!
+deadline=$((SECONDS + lifetime))
+while kill -0 "$program" 2>/dev/null; do
+    if [ "$SECONDS" -ge "$deadline" ]; then
+        echo "demo: the demo's $lifetime seconds are up." >&2
+        exit 124
+    fi
+    sleep 0.2
+done
+status=0
+wait "$program" || status=$?
 exit "$status"
