@@ -1,14 +1,21 @@
 #include "mainform.h"
 
 #include "common.h"
+#include "devicelistcopy.h"
+#include "devicelistexport.h"
 #include "errorbox.h"
 #include "panel.h"
+#include "panelaccessible.h"
 #include "productidentifier.h"
 #include "savedialog.h"
+#include "urlopener.h"
 
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QTimer>
 
@@ -51,6 +58,8 @@ TForm1::TForm1(QWidget *Parent)
     SaveDialog1->InitialDir = QStringLiteral(".");
 
     WireHandlers();
+    WireKeys();
+    DescribeForAssistiveTechnology();
     FormCreate();
 }
 
@@ -228,10 +237,63 @@ void TForm1::SearchNextAdaptor(const QString &IPAddress)
     SearchFeedbackPanel->setCaption(QStringLiteral("Scanning ") + IPAddress);
 }
 
-// The export and the device web page are not connected yet; their handlers
-// are wired and do nothing so far.
+// A failure to write raises an error that the handler's guard shows in the
+// error box; a file that was there before is left as it was.
 void TForm1::MenuItem1Click()
-{}
+{
+    if (!SaveDialog1->Execute())
+        return;
+    SaveDeviceList(SaveDialog1->FileName, SearchGrid->Headings(), SearchGrid->DeviceRows());
+}
 
+// The current row's device, not the one under the mouse; with no device row
+// the address is empty and "http://" alone is handed on.
 void TForm1::SearchGridDblClick()
-{}
+{
+    OpenURL(QStringLiteral("http://") + SearchGrid->CurrentIPAddress());
+}
+
+void TForm1::WireKeys()
+{
+    const auto Key = [this](auto Sequence, auto Action) {
+        auto *Shortcut = new QShortcut(Sequence, this);
+        // Holding a key down must not start scans or open pages by the dozen.
+        Shortcut->setAutoRepeat(false);
+        connect(Shortcut, &QShortcut::activated, this, [Action] { RunGuarded(Action); });
+    };
+    // The keys act as a click would, so only while the control can be clicked.
+    Key(QKeySequence(Qt::Key_F5), [this] {
+        if (SearchScanButton->isEnabled())
+            SearchScanButtonClick();
+    });
+    Key(QKeySequence(Qt::Key_Escape), [this] {
+        if (CancelScanButton->isVisibleTo(this))
+            CancelScanButtonClick();
+    });
+    for (const Qt::Key Enter : {Qt::Key_Return, Qt::Key_Enter}) {
+        Key(QKeySequence(Enter), [this] {
+            if (SearchGrid->currentRow() >= 0)
+                SearchGridDblClick();
+        });
+    }
+    Key(QKeySequence::Copy, [this] { SearchGridCopyRows(); });
+}
+
+// The selected rows under the headings, to paste into a spreadsheet.
+void TForm1::SearchGridCopyRows()
+{
+    const QList<QList<QByteArray>> Rows = SelectedDeviceRows(*SearchGrid);
+    if (Rows.isEmpty())
+        return;
+    QGuiApplication::clipboard()->setText(DeviceRowsText(SearchGrid->Headings(), Rows));
+}
+
+// A screen reader announces the panels that act as buttons as buttons, the
+// status box with its text, and the table by what it lists.
+void TForm1::DescribeForAssistiveTechnology()
+{
+    SetAccessibleRole(SearchScanButton, QAccessible::Button);
+    SetAccessibleRole(CancelScanButton, QAccessible::Button);
+    SetAccessibleRole(SearchFeedbackPanel, QAccessible::StatusBar);
+    SearchGrid->setAccessibleName(QStringLiteral("Device list"));
+}

@@ -48,6 +48,11 @@ private:
 
     void WireHandlers();
     void PopupMenu1Popup(const QPoint &GlobalPosition);
+    // Keyboard ways to the scan controls and the table, without controls of
+    // their own.
+    void WireKeys();
+    void SearchGridCopyRows();
+    void DescribeForAssistiveTechnology();
 
     // Not widgets, so kept beside the form description.
     QTimer *Timer1;

@@ -2,8 +2,22 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QStringList>
 #include <QWidget>
+
+namespace {
+
+// Without a display there is no desktop dialog to show; Qt's own dialog
+// works there and can be driven by tests.
+bool Headless()
+{
+    const QString Platform = QGuiApplication::platformName();
+    return Platform == u"offscreen" || Platform == u"minimal";
+}
+
+} // namespace
 
 TSaveDialog::TSaveDialog(QWidget *Parent)
     : QObject(Parent)
@@ -20,10 +34,21 @@ QStringList TSaveDialog::NameFilters() const
 
 bool TSaveDialog::Execute()
 {
-    const QString Start = QDir(InitialDir).filePath(FileName);
-    const QString Chosen = QFileDialog::getSaveFileName(qobject_cast<QWidget *>(parent()), QString(), Start,
-                                                        NameFilters().join(QStringLiteral(";;")), nullptr,
-                                                        QFileDialog::DontConfirmOverwrite);
+    QFileDialog Dialog(qobject_cast<QWidget *>(parent()));
+    Dialog.setObjectName(QStringLiteral("SaveDialog1Window"));
+    Dialog.setAcceptMode(QFileDialog::AcceptSave);
+    Dialog.setFileMode(QFileDialog::AnyFile);
+    Dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    Dialog.setOption(QFileDialog::DontUseNativeDialog, Headless());
+    Dialog.setNameFilters(NameFilters());
+    // A name alone opens in the initial folder; a path chosen before opens
+    // where it was chosen.
+    const QFileInfo Start(QDir(InitialDir).filePath(FileName));
+    Dialog.setDirectory(Start.absolutePath());
+    Dialog.selectFile(Start.fileName());
+    if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty())
+        return false;
+    const QString Chosen = Dialog.selectedFiles().constFirst();
     if (Chosen.isEmpty())
         return false;
     FileName = Chosen;
