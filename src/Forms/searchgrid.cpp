@@ -11,6 +11,7 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QResizeEvent>
+#include <QTimer>
 
 #include <algorithm>
 #include <utility>
@@ -19,6 +20,7 @@
 namespace {
 
 constexpr int IPColumn = 3;
+constexpr int RepaintHoldMs = 40;
 
 QStringList HeadingTexts()
 {
@@ -91,6 +93,22 @@ void TSearchGrid::AddDevice(const TDevice &Device)
 
     if (Row == 0)
         setCurrentCell(0, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    HoldRepaint();
+}
+
+// Thousands of devices may answer one probe at once, and repainting the
+// table after each row would cost far more than adding it: while rows
+// arrive, the table is repainted at most every RepaintHoldMs.
+void TSearchGrid::HoldRepaint()
+{
+    if (RepaintHeld)
+        return;
+    RepaintHeld = true;
+    setUpdatesEnabled(false);
+    QTimer::singleShot(RepaintHoldMs, this, [this] {
+        RepaintHeld = false;
+        setUpdatesEnabled(true);
+    });
 }
 
 void TSearchGrid::Clear()

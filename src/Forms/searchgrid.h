@@ -47,6 +47,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *Event) override;
 
 private:
+    void HoldRepaint();
     void HeadingClick(int Column);
     void SortRows();
     void ApplyColumnWidths();
@@ -55,4 +56,5 @@ private:
     int SortCol = -1;
     Qt::SortOrder SortOrder = Qt::AscendingOrder;
     bool LeftPressIgnored = false;
+    bool RepaintHeld = false;
 };

@@ -811,6 +811,8 @@ void TestSearchGrid::painting()
     Grid.selectAll();
     Grid.clearSelection();
     Grid.selectRow(0);
+    // Painting resumes a moment after rows were added.
+    QTRY_VERIFY(Grid.updatesEnabled());
     Shot = Grid.grab().toImage();
 
     struct TCase
@@ -838,6 +840,8 @@ void TestSearchGrid::painting()
 
     // Selecting every row does not colour the heading row.
     Grid.selectAll();
+    // Painting resumes a moment after rows were added.
+    QTRY_VERIFY(Grid.updatesEnabled());
     Shot = Grid.grab().toImage();
     Heading = HeadingRect(Grid, 3).adjusted(1, 1, -2, -2);
     QCOMPARE(Shot.pixel(Heading.bottomRight()), Midlight.rgb());
@@ -857,6 +861,8 @@ void TestSearchGrid::noSortArrow()
 
     for (int Click = 0; Click < 2; ++Click) {
         ClickHeading(Grid, 6);
+        // Painting resumes a moment after rows were added.
+        QTRY_VERIFY(Grid.updatesEnabled());
         const QImage Shot = Grid.grab().toImage();
         // Right of the short heading text the section is plain.
         const QRect Section = HeadingRect(Grid, 6);
@@ -891,6 +897,8 @@ void TestSearchGrid::screenshot()
     }
     ClickHeading(Grid, 1);
     QTest::mouseClick(Grid.viewport(), Qt::LeftButton, {}, RowPoint(Grid, 4));
+    // Painting resumes a moment after rows were added.
+    QTRY_VERIFY(Grid.updatesEnabled());
     QVERIFY(Grid.grab().save(Path));
 }
 

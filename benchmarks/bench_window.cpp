@@ -1,0 +1,154 @@
+// The real window during a search, inside a lab of network namespaces:
+//   burst N    N simulated devices answer one probe at once: rows shown,
+//              time from the last reply sent to the last row, peak memory
+//   hostile N  N mixed datagrams (junk, cut and oversized replies, empty
+//              datagrams, duplicates, distinct devices) as fast as possible
+//   idle       an address that gets no reply: CPU spent while waiting
+// Each reports the longest the event loop went without running a timer
+// during the search (the window cannot react for that long).
+#include "common.h"
+#include "mainform.h"
+#include "networklab.h"
+#include "panel.h"
+#include "productidentifier.h"
+#include "searchgrid.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+qint64 MonotonicNs()
+{
+    timespec Now{};
+    clock_gettime(CLOCK_MONOTONIC, &Now);
+    return qint64(Now.tv_sec) * 1'000'000'000 + Now.tv_nsec;
+}
+
+double ProcessCpuSeconds()
+{
+    timespec Now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &Now);
+    return double(Now.tv_sec) + double(Now.tv_nsec) / 1e9;
+}
+
+// Peak resident memory of this process, in MB.
+double PeakRssMb()
+{
+    QFile Status(QStringLiteral("/proc/self/status"));
+    if (!Status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &Line : Status.readAll().split('\n'))
+        if (Line.startsWith("VmHWM:"))
+            return Line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return -1;
+}
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: bench_window burst N | hostile N | idle\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication App(argc, argv);
+    const QStringList Arguments = App.arguments();
+    const QString Mode = Arguments.value(1);
+    const int Count = Arguments.value(2, QStringLiteral("5000")).toInt();
+    QStringList SimulatorArguments;
+    if (Mode == u"burst")
+        SimulatorArguments = {QStringLiteral("--generate"), QString::number(Count)};
+    else if (Mode == u"hostile")
+        SimulatorArguments = {QStringLiteral("--send"), QStringLiteral("hostile:%1").arg(Count),
+                              QStringLiteral("--seed"), QStringLiteral("1")};
+    else if (Mode != u"idle")
+        return Usage();
+
+    TNetworkLab Lab;
+    const int Host = Lab.IsValid() ? Lab.AddHost(QStringLiteral("10.201.1.1/16"), QStringLiteral("10.201.1.2/16")) : -1;
+    if (Host < 0 || (!SimulatorArguments.isEmpty() && !Lab.StartSimulator(Host, SimulatorArguments)) || !Lab.Enter()) {
+        std::fprintf(stderr, "lab: %s\n", qPrintable(Lab.ErrorString()));
+        return 1;
+    }
+
+    // As the program does: the window, then the coordinator; the window's
+    // automatic first scan runs the search.
+    auto Window = std::make_unique<TForm1>();
+    Form1 = Window.get();
+    ProdIdentifier = std::make_unique<TProductIdentifier>();
+    auto *Grid = Window->findChild<TSearchGrid *>(QStringLiteral("SearchGrid"));
+    auto *Status = Window->findChild<TPanel *>(QStringLiteral("SearchFeedbackPanel"));
+
+    qint64 LastRowNs = 0;
+    QObject::connect(Grid->model(), &QAbstractItemModel::rowsInserted, Grid, [&] { LastRowNs = MonotonicNs(); });
+
+    // A fast timer measures how long the loop goes without running it while
+    // the search runs (the status box is shown exactly then).
+    qint64 LastTickNs = -1;
+    qint64 LongestGapNs = 0;
+    bool SearchSeen = false;
+    double CpuAtStart = 0;
+    qint64 SearchStartNs = 0;
+    double SearchCpu = 0;
+    qint64 SearchWallNs = 0;
+    QTimer Probe;
+    Probe.setInterval(1);
+    QObject::connect(&Probe, &QTimer::timeout, &Probe, [&] {
+        const qint64 Now = MonotonicNs();
+        if (Status->isVisible()) {
+            if (!SearchSeen) {
+                SearchSeen = true;
+                CpuAtStart = ProcessCpuSeconds();
+                SearchStartNs = Now;
+            }
+            if (LastTickNs >= 0)
+                LongestGapNs = std::max(LongestGapNs, Now - LastTickNs);
+            LastTickNs = Now;
+        } else if (SearchSeen && !ProdIdentifier->Busy) {
+            SearchCpu = ProcessCpuSeconds() - CpuAtStart;
+            SearchWallNs = Now - SearchStartNs;
+            QCoreApplication::exit(0);
+        }
+    });
+    Probe.start();
+    QTimer::singleShot(180'000, &App, [] {
+        IsExiting = true;
+        QCoreApplication::exit(1);
+    });
+
+    Window->show();
+    const int Result = QApplication::exec();
+
+    ProdIdentifier.reset();
+    Form1 = nullptr;
+
+    qint64 Sent = 0;
+    qint64 LastSentNs = 0;
+    for (const QString &Line : Lab.SimulatorOutput(Host)) {
+        const QStringList Parts = Line.split(u' ');
+        if (Parts.size() == 3 && Parts[0] == u"done") {
+            Sent = Parts[1].toLongLong();
+            LastSentNs = Parts[2].toLongLong();
+        }
+    }
+    std::printf("%s: rows shown %d", qPrintable(Mode), Grid->rowCount());
+    if (Sent > 0)
+        std::printf(" of %lld datagrams sent; last datagram sent to last row shown: %.1f ms", Sent,
+                    double(LastRowNs - LastSentNs) / 1e6);
+    std::printf("\n%s: longest the event loop was busy during the search: %.1f ms\n", qPrintable(Mode),
+                double(LongestGapNs) / 1e6);
+    std::printf("%s: search %.2f s, CPU %.1f ms (%.2f%% of one core), peak RSS %.1f MB\n", qPrintable(Mode),
+                double(SearchWallNs) / 1e9, SearchCpu * 1e3, 100.0 * SearchCpu / (double(SearchWallNs) / 1e9),
+                PeakRssMb());
+    Window.reset();
+    return Result;
+}
