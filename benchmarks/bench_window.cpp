@@ -4,8 +4,8 @@
 //   hostile N  N mixed datagrams (junk, cut and oversized replies, empty
 //              datagrams, duplicates, distinct devices) as fast as possible
 //   idle       an address that gets no reply: CPU spent while waiting
-// Each reports the longest the event loop went without running a timer
-// during the search (the window cannot react for that long).
+// The first two also report the longest the event loop went without running
+// a timer during the search (the window cannot react for that long).
 #include "common.h"
 #include "mainform.h"
 #include "networklab.h"
@@ -68,8 +68,11 @@ int main(int argc, char **argv)
     if (Mode == u"burst")
         SimulatorArguments = {QStringLiteral("--generate"), QString::number(Count)};
     else if (Mode == u"hostile")
+        // Five oversized datagrams in a row count as five failed receives and
+        // end the address early; this seed sends no such run, so the whole
+        // stream is read.
         SimulatorArguments = {QStringLiteral("--send"), QStringLiteral("hostile:%1").arg(Count),
-                              QStringLiteral("--seed"), QStringLiteral("1")};
+                              QStringLiteral("--seed"), QStringLiteral("2")};
     else if (Mode != u"idle")
         return Usage();
 
@@ -101,7 +104,8 @@ int main(int argc, char **argv)
     double SearchCpu = 0;
     qint64 SearchWallNs = 0;
     QTimer Probe;
-    Probe.setInterval(1);
+    // Waking often would itself cost the CPU the idle run measures.
+    Probe.setInterval(Mode == u"idle" ? 100 : 1);
     QObject::connect(&Probe, &QTimer::timeout, &Probe, [&] {
         const qint64 Now = MonotonicNs();
         if (Status->isVisible()) {
@@ -144,8 +148,10 @@ int main(int argc, char **argv)
     if (Sent > 0)
         std::printf(" of %lld datagrams sent; last datagram sent to last row shown: %.1f ms", Sent,
                     double(LastRowNs - LastSentNs) / 1e6);
-    std::printf("\n%s: longest the event loop was busy during the search: %.1f ms\n", qPrintable(Mode),
-                double(LongestGapNs) / 1e6);
+    std::printf("\n");
+    if (Mode != u"idle")
+        std::printf("%s: longest the event loop was busy during the search: %.1f ms\n", qPrintable(Mode),
+                    double(LongestGapNs) / 1e6);
     std::printf("%s: search %.2f s, CPU %.1f ms (%.2f%% of one core), peak RSS %.1f MB\n", qPrintable(Mode),
                 double(SearchWallNs) / 1e9, SearchCpu * 1e3, 100.0 * SearchCpu / (double(SearchWallNs) / 1e9),
                 PeakRssMb());

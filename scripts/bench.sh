@@ -6,8 +6,14 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 cmake --preset release
-cmake --build --preset release -j "$(nproc)" --target bench_parse bench_search
+cmake --build --preset release -j "$(nproc)" --target bench_parse bench_search bench_window zev-device-sim
 echo "== parser and duplicate test, one core"
 build/release/benchmarks/bench_parse
 echo "== search in a lab"
 build/release/benchmarks/bench_search all 5000
+echo "== the real window in a lab (offscreen)"
+export QT_QPA_PLATFORM=offscreen
+build/release/benchmarks/bench_window burst 5000
+build/release/benchmarks/bench_window burst 10000
+build/release/benchmarks/bench_window hostile 10000
+build/release/benchmarks/bench_window idle
