@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 cmake --preset release
-cmake --build --preset release -j "$(nproc)" --target bench_parse bench_search bench_window zev-device-sim
+cmake --build --preset release -j "$(nproc)" --target bench_parse bench_search bench_window zev-device-sim zev-search
 echo "== parser and duplicate test, one core"
 build/release/benchmarks/bench_parse
 echo "== search in a lab"
@@ -17,3 +17,5 @@ build/release/benchmarks/bench_window burst 5000
 build/release/benchmarks/bench_window burst 10000
 build/release/benchmarks/bench_window hostile 10000
 build/release/benchmarks/bench_window idle
+echo "== launch to window shown (Xvfb)"
+bash benchmarks/launch-time.sh build/release/src/zev-search 20
