@@ -21,6 +21,9 @@ packages=(
     cpp
     desktop-file-utils
     dpkg-dev
+    xdotool
+    python3
+    man-db
 )
 
 if [ "$(id -u)" -ne 0 ]; then

@@ -1,0 +1,169 @@
+#!/usr/bin/env bash
+# Runs scripts/demo.sh as a person would, with the programs of one build, and
+# checks what it shows and that it leaves nothing behind: no namespace, no
+# process.
+#   check-demo.sh cli|interrupt|window SOURCE_DIR BUILD_DIR
+# Exit 77 (skipped) where the demo cannot run, except in CI.
+set -euo pipefail
+
+case_name=$1
+source_dir=$2
+build_dir=$3
+demo=$source_dir/scripts/demo.sh
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+work=$(mktemp -d /tmp/zev-demo-check.XXXXXX)
+xvfb=
+
+finish() {
+    local status=$?
+    [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
+    rm -rf "$work"
+    exit "$status"
+}
+trap finish EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    [ ! -f "$work/err" ] || sed 's/^/  demo: /' "$work/err" >&2
+    exit 1
+}
+
+skip() {
+    if [ "${CI:-}" = true ] || [ "${CI:-}" = 1 ]; then
+        fail "cannot run here: $*"
+    fi
+    echo "SKIP: $*"
+    exit 77
+}
+
+[ "$(id -u)" -eq 0 ] || skip "the demo's network namespaces need root"
+command -v ip >/dev/null || skip "no iproute2"
+
+# Starts the demo in a process group of its own, as a terminal would, so
+# that a Ctrl+C can be sent to the group. The demo keeps the process id of
+# setsid, which is this script's child. Sets demo_pid.
+start_demo() {
+    setsid bash "$demo" --build-dir "$build_dir" --no-build "$@" >"$work/out" 2>"$work/err" </dev/null &
+    demo_pid=$!
+}
+
+# end_demo SECONDS WHAT EXPECTED_STATUS: waits until the demo has ended and
+# checks its exit status.
+end_demo() {
+    local status=0
+    for _ in $(seq $(($1 * 10))); do
+        kill -0 "$demo_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$demo_pid" 2>/dev/null && fail "the demo did not end within $1 s $2"
+    wait "$demo_pid" || status=$?
+    [ "$status" -eq "$3" ] || fail "the demo ended with exit status $status, not $3"
+}
+
+lab_namespaces() {
+    ip netns list | awk -v Prefix="zdemo-$demo_pid-" 'index($1, Prefix) == 1 { print $1 }'
+}
+
+# Waits until the demo's lab is up; sets lab_pids to its processes.
+wait_lab() {
+    for _ in $(seq 100); do
+        grep -q "is up" "$work/err" 2>/dev/null && break
+        kill -0 "$demo_pid" 2>/dev/null || fail "the demo ended before its lab was up"
+        sleep 0.1
+    done
+    local ns
+    lab_pids=()
+    for ns in $(lab_namespaces); do
+        # shellcheck disable=SC2207
+        lab_pids+=($(ip netns pids "$ns"))
+    done
+    [ ${#lab_pids[@]} -ge 3 ] || fail "expected three simulators in the lab, found ${#lab_pids[@]} processes"
+}
+
+expect_lab_gone() {
+    [ -z "$(lab_namespaces)" ] || fail "namespaces left behind: $(lab_namespaces | tr '\n' ' ')"
+    local pid
+    for pid in "${lab_pids[@]}"; do
+        ! kill -0 "$pid" 2>/dev/null || fail "process $pid of the lab still runs: $(tr '\0' ' ' </proc/"$pid"/cmdline)"
+    done
+    grep -q "lab removed" "$work/err" || fail "the demo did not say that it removed the lab"
+}
+
+case $case_name in
+cli)
+    # The whole lab answers: both segments, the device on the foreign subnet
+    # by broadcast, a duplicate reply shown once; quoting as in the window's export.
+    start_demo --cli --csv --timeout-ms 300 --idle-limit 2
+    wait_lab
+    end_demo 30 "" 0
+    cmp "$work/out" "$here/demo-devices.csv" || {
+        diff <(cat -A "$here/demo-devices.csv") <(cat -A "$work/out") >&2 || true
+        fail "the demo's CSV differs from demo-devices.csv"
+    }
+    expect_lab_gone
+    ;;
+interrupt)
+    # Ctrl+C during the search: the CLI stops, keeps what it printed, and the
+    # lab goes with it.
+    start_demo --cli --tsv
+    wait_lab
+    for _ in $(seq 100); do
+        [ -s "$work/out" ] && break
+        sleep 0.1
+    done
+    [ -s "$work/out" ] || fail "no device printed within 10 s"
+    kill -INT -- "-$demo_pid"
+    end_demo 15 "of Ctrl+C" 130
+    cut -f 2 "$work/out" | head -1 | grep -qx Reception || fail "the first device printed is not Reception"
+    expect_lab_gone
+
+    # A plain kill of the script takes the running CLI and the lab with it.
+    start_demo --cli --tsv
+    wait_lab
+    kill -TERM "$demo_pid"
+    end_demo 10 "of SIGTERM" 143
+    expect_lab_gone
+    ;;
+window)
+    for tool in Xvfb xdotool python3; do
+        command -v "$tool" >/dev/null || skip "no $tool"
+    done
+    # A display number nobody uses.
+    display=
+    for number in $(seq 140 199); do
+        if [ ! -e "/tmp/.X11-unix/X$number" ] && [ ! -e "/tmp/.X$number-lock" ]; then
+            display=:$number
+            break
+        fi
+    done
+    [ -n "$display" ] || skip "no free X display number"
+    Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    xvfb=$!
+    for _ in $(seq 100); do
+        [ -S "/tmp/.X11-unix/X${display#:}" ] && break
+        sleep 0.1
+    done
+    export DISPLAY=$display
+    unset WAYLAND_DISPLAY XAUTHORITY
+
+    start_demo
+    wait_lab
+    window=$(timeout 30 xdotool search --sync --name '^ZEV Search$' | head -1) ||
+        fail "no ZEV Search window within 30 s"
+    window_pid=$(xdotool getwindowpid "$window")
+    # The window must search inside the lab, never on the machine's network.
+    [ "$(ip netns identify "$window_pid")" = "zdemo-$demo_pid-scanner" ] ||
+        fail "the window runs outside the lab's scanner namespace"
+    lab_pids+=("$window_pid")
+
+    # Closed as a window manager's close button does.
+    python3 "$here/close-window.py" "$window"
+    end_demo 15 "of closing the window" 0
+    expect_lab_gone
+    ;;
+*)
+    echo "usage: check-demo.sh cli|interrupt|window SOURCE_DIR BUILD_DIR" >&2
+    exit 2
+    ;;
+esac
+echo "PASS: demo $case_name"
