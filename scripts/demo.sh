@@ -154,11 +154,11 @@ else
         echo "demo: building ${targets[*]} in $build_dir" >&2
         bash "$root/scripts/install-deps.sh" >&2
         if [ "$preset" = yes ]; then
-            (cd "$root" && as_uid "$tree_uid" cmake --preset release) >&2
+            (cd "$root" && as_uid "$tree_uid" cmake --preset release) >/dev/null
             (cd "$root" && as_uid "$tree_uid" cmake --build --preset release -j "$(nproc)" --target "${targets[@]}") >&2
         else
             if [ ! -f "$build_dir/CMakeCache.txt" ]; then
-                as_uid "$tree_uid" cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >&2
+                as_uid "$tree_uid" cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
             fi
             as_uid "$tree_uid" cmake --build "$build_dir" -j "$(nproc)" --target "${targets[@]}" >&2
         fi
@@ -168,6 +168,9 @@ else
         [ -x "${programs[$target]}" ] || fail "${programs[$target]} has not been built (leave out --no-build)"
     done
 fi
+for target in "${targets[@]}"; do
+    echo "demo: ${programs[$target]}" >&2
+done
 
 # ---- display
 
@@ -408,6 +411,11 @@ in_lab() {
     local drop=()
     if [ "$user_uid" -ne 0 ]; then
         drop=(setpriv --reuid="$user_uid" --regid="$user_gid" --init-groups)
+    fi
+    # In the background the program replaces the subshell, so that the lab's
+    # clean-up meets the program itself.
+    if [ "$BASH_SUBSHELL" -gt 0 ]; then
+        exec ip netns exec "$scanner" "${drop[@]}" env -i "${user_env[@]}" "$@"
     fi
     ip netns exec "$scanner" "${drop[@]}" env -i "${user_env[@]}" "$@"
 }
