@@ -18,7 +18,6 @@
 #include <QTest>
 
 #include <cerrno>
-#include <cstring>
 #include <stdexcept>
 
 #include <sched.h>
@@ -333,7 +332,7 @@ private slots:
                     QFAIL("mounting needs root and a mount namespace of its own");
                 QSKIP("mounting needs root and a mount namespace of its own");
             }
-            QVERIFY2(Mount.Make(Dir, "size=64k,mode=0755"), strerror(errno));
+            QVERIFY2(Mount.Make(Dir, "size=64k,mode=0755"), qPrintable(qt_error_string(errno)));
             QVERIFY(WriteAll(Path, Old));
             if (Case == u"read-only")
                 QVERIFY(RemountReadOnly(Dir));

@@ -113,7 +113,7 @@ class TestWindowExport : public QObject
     // Answers the next file dialog: records what it offers, then lets
     // Answer act on it. A question that another dialog asks afterwards is
     // recorded and declined. Gives up after ten seconds.
-    void WhenDialogOpens(std::function<void(QFileDialog *)> Answer)
+    void WhenDialogOpens(const std::function<void(QFileDialog *)> &Answer)
     {
         Seen = {};
         Poll = std::make_unique<QTimer>();

@@ -75,7 +75,7 @@ class TestWindowKeys : public QObject
 
     // Runs Step every few milliseconds, also inside the scan handler's
     // nested event processing, until it returns true or ten seconds pass.
-    void WhileScanning(std::function<bool()> Step)
+    void WhileScanning(const std::function<bool()> &Step)
     {
         Poll = std::make_unique<QTimer>();
         const QDeadlineTimer Deadline(10000);
