@@ -109,7 +109,7 @@ if ! getent passwd "$user_uid" >/dev/null; then
 fi
 IFS=: read -r user_name _ _ user_gid _ user_home _ < <(getent passwd "$user_uid")
 
-# Runs a command as the given user id, keeping the environment but HOME.
+# Runs a command as the given user id, in this environment with that user's HOME.
 as_uid() {
     local uid=$1
     shift
@@ -151,6 +151,7 @@ else
         # Builds as the owner of the work tree, so that root leaves no files
         # there that its owner cannot replace.
         tree_uid=$(stat -c %u "$root")
+        getent passwd "$tree_uid" >/dev/null || tree_uid=0
         echo "demo: building ${targets[*]} in $build_dir" >&2
         bash "$root/scripts/install-deps.sh" >&2
         if [ "$preset" = yes ]; then
