@@ -7,6 +7,7 @@
 #include "device.h"
 #include "networklab.h"
 #include "panel.h"
+#include "panelaccessible.h"
 #include "productidentifier.h"
 #include "searchgrid.h"
 #include "urlopener.h"
@@ -342,6 +343,18 @@ private slots:
         QCOMPARE(Accessible(Status)->text(QAccessible::Name), u"Scanning 10.0.0.5"_s);
         Window->SearchNextAdaptor(u"10.0.0.6"_s);
         QCOMPARE(Accessible(Status)->text(QAccessible::Name), u"Scanning 10.0.0.6"_s);
+    }
+
+    // A panel that assistive technology asked about before it got its role
+    // is described anew with that role.
+    void roleGivenAfterFirstQuestion()
+    {
+        TPanel Panel;
+        Panel.setCaption(u"Later"_s);
+        QCOMPARE(Accessible(&Panel)->role(), QAccessible::Client);
+        SetAccessibleRole(&Panel, QAccessible::Button);
+        QCOMPARE(Accessible(&Panel)->role(), QAccessible::Button);
+        QCOMPARE(Accessible(&Panel)->text(QAccessible::Name), u"Later"_s);
     }
 
     // Pressing a panel-button through assistive technology clicks it, but
