@@ -357,8 +357,12 @@ private slots:
         Recorder->OnEnd = nullptr;
 
         int Foreign = 0;
-        ProdIdentifier->OnSearchNextAdaptor = [&](const QString &) { ++Foreign; };
-        ProdIdentifier->OnSearchDeviceFound = [&](const TDevice &) { ++Foreign; };
+        ProdIdentifier->OnSearchNextAdaptor = [&](const QString &) {
+            ++Foreign;
+        };
+        ProdIdentifier->OnSearchDeviceFound = [&](const TDevice &) {
+            ++Foreign;
+        };
         QTest::mouseMove(ScanButton);
         QCOMPARE(LookOf(ScanButton), HoverLook);
         // The whole scan runs inside the click.
