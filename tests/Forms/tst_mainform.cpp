@@ -437,9 +437,12 @@ private slots:
         QVERIFY(!Find<TImage>(u"Logo"_s)->isEnabled());
         QVERIFY(!Find<TImage>(u"Logo"_s)->Picture().isNull());
 
+        // The start-up timer is off in the form description; showing the
+        // window starts it.
         auto *Timer = Find<QTimer>(u"Timer1"_s);
         QCOMPARE(Timer->interval(), 300);
-        QVERIFY(!Timer->isActive());
+        TForm1 Hidden;
+        QVERIFY(!Hidden.findChild<QTimer *>(u"Timer1"_s)->isActive());
 
         auto *Dialog = Find<TSaveDialog>(u"SaveDialog1"_s);
         QCOMPARE(Dialog->FileName, u"Device list.csv"_s);
