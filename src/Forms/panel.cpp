@@ -2,6 +2,7 @@
 
 #include "lclcolor.h"
 
+#include <QAccessible>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -23,8 +24,13 @@ void TPanel::setBevelOuter(TBevelCut Value)
 
 void TPanel::setCaption(const QString &Value)
 {
+    if (Value == Text)
+        return;
     Text = Value;
     update();
+    // A screen reader announces the status box's new text as it changes.
+    QAccessibleEvent Changed(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&Changed);
 }
 
 const TPanel *TPanel::EnclosingPanel() const
