@@ -4,6 +4,7 @@
 //          the last device reported.
 //   idle   the CPU time the whole process spends while a search waits out
 //          an address that gets no reply.
+#include "benchclock.h"
 #include "networklab.h"
 #include "productidentifier.h"
 
@@ -11,23 +12,8 @@
 #include <QElapsedTimer>
 
 #include <cstdio>
-#include <ctime>
 
 namespace {
-
-qint64 MonotonicNs()
-{
-    timespec Now{};
-    clock_gettime(CLOCK_MONOTONIC, &Now);
-    return qint64(Now.tv_sec) * 1'000'000'000 + Now.tv_nsec;
-}
-
-double ProcessCpuSeconds()
-{
-    timespec Now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &Now);
-    return double(Now.tv_sec) + double(Now.tv_nsec) / 1e9;
-}
 
 int Burst(int Devices)
 {

@@ -6,6 +6,7 @@
 //   idle       an address that gets no reply: CPU spent while waiting
 // The first two also report the longest the event loop went without running
 // a timer during the search (the window cannot react for that long).
+#include "benchclock.h"
 #include "common.h"
 #include "mainform.h"
 #include "networklab.h"
@@ -20,23 +21,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 
 namespace {
-
-qint64 MonotonicNs()
-{
-    timespec Now{};
-    clock_gettime(CLOCK_MONOTONIC, &Now);
-    return qint64(Now.tv_sec) * 1'000'000'000 + Now.tv_nsec;
-}
-
-double ProcessCpuSeconds()
-{
-    timespec Now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &Now);
-    return double(Now.tv_sec) + double(Now.tv_nsec) / 1e9;
-}
 
 // Peak resident memory of this process, in MB.
 double PeakRssMb()

@@ -33,19 +33,6 @@ const QByteArray Header =
 // The cells after the name of a device made by MakeDevice with its defaults.
 const QByteArray Rest = ",00:1A:2B:3C:4D:5E,192.168.1.20,255.255.255.0,192.168.1.1,ZEV+\r\n";
 
-TDevice MakeDevice(const QByteArray &Name, const QByteArray &IP = "192.168.1.20",
-                   const QByteArray &Model = "ZEV+")
-{
-    TDevice Device;
-    Device.Name = Name;
-    Device.MAC = "00:1A:2B:3C:4D:5E";
-    Device.IP = IP;
-    Device.Mask = "255.255.255.0";
-    Device.Gateway = "192.168.1.1";
-    Device.Model = Model;
-    return Device;
-}
-
 QByteArray ReadAll(const QString &Path)
 {
     QFile File(Path);
@@ -368,3 +355,4 @@ int main(int argc, char *argv[])
 }
 
 #include "tst_devicelistexport.moc"
+#include "testdevice.h"

@@ -21,19 +21,6 @@ Q_DECLARE_METATYPE(TWidths)
 
 namespace {
 
-TDevice MakeDevice(const QByteArray &Name, const QByteArray &IP = "192.168.1.2",
-                   const QByteArray &Model = "ZEV+")
-{
-    TDevice Device;
-    Device.Name = Name;
-    Device.MAC = "00:1A:2B:3C:4D:5E";
-    Device.IP = IP;
-    Device.Mask = "255.255.255.0";
-    Device.Gateway = "192.168.1.1";
-    Device.Model = Model;
-    return Device;
-}
-
 QStringList Texts(std::initializer_list<const char *> Items)
 {
     QStringList Result;
@@ -904,3 +891,4 @@ void TestSearchGrid::screenshot()
 
 QTEST_MAIN(TestSearchGrid)
 #include "tst_searchgrid.moc"
+#include "testdevice.h"

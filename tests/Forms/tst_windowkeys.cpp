@@ -37,18 +37,6 @@ const QByteArray FirstHostDevices =
 const QByteArray SecondHostDevices =
     "Attic\tVELKAN-720\t02:00:00:00:00:03\t10.233.2.2\t255.255.255.0\t10.233.2.254\n";
 
-TDevice MakeDevice(const QByteArray &Name, const QByteArray &IP)
-{
-    TDevice Device;
-    Device.Name = Name;
-    Device.MAC = "00:1A:2B:3C:4D:5E";
-    Device.IP = IP;
-    Device.Mask = "255.255.255.0";
-    Device.Gateway = "192.168.1.1";
-    Device.Model = "ZEV+";
-    return Device;
-}
-
 } // namespace
 
 class TestWindowKeys : public QObject
@@ -379,3 +367,4 @@ private slots:
 
 QTEST_MAIN(TestWindowKeys)
 #include "tst_windowkeys.moc"
+#include "testdevice.h"
