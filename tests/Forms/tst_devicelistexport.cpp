@@ -7,6 +7,7 @@
 
 #include "device.h"
 #include "searchgrid.h"
+#include "testdevice.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -355,4 +356,3 @@ int main(int argc, char *argv[])
 }
 
 #include "tst_devicelistexport.moc"
-#include "testdevice.h"

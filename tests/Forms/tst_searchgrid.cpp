@@ -3,6 +3,7 @@
 #include "device.h"
 #include "lclcolor.h"
 #include "searchgridwidths.h"
+#include "testdevice.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
@@ -159,6 +160,7 @@ private slots:
     void doubleClick();
     void painting();
     void noSortArrow();
+    void repaintsWhileRowsPourIn();
     void screenshot();
 };
 
@@ -859,6 +861,43 @@ void TestSearchGrid::noSortArrow()
     }
 }
 
+// Thousands of devices can answer one probe; repainting the table after each
+// row made them take seconds to show.
+void TestSearchGrid::repaintsWhileRowsPourIn()
+{
+    struct TPaintCounter : QObject
+    {
+        int Paints = 0;
+        bool eventFilter(QObject *, QEvent *Event) override
+        {
+            Paints += Event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } Counter;
+
+    // Inside a window, as in the program.
+    QWidget Window;
+    Window.resize(800, 600);
+    auto *GridInWindow = new TSearchGrid(&Window);
+    TSearchGrid &Grid = *GridInWindow;
+    Grid.resize(800, 600);
+    Window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&Window));
+    Grid.viewport()->installEventFilter(&Counter);
+
+    constexpr int Rows = 200;
+    for (int Row = 0; Row < Rows; ++Row) {
+        Grid.AddDevice(MakeDevice("Device " + QByteArray::number(Row)));
+        QCoreApplication::processEvents();
+    }
+    QVERIFY2(Counter.Paints < Rows / 2, qPrintable(QString::number(Counter.Paints)));
+
+    // Painting resumes once the rows stop coming.
+    const int PaintsWhileAdding = Counter.Paints;
+    QTRY_VERIFY(Grid.updatesEnabled());
+    QTRY_VERIFY(Counter.Paints > PaintsWhileAdding);
+}
+
 void TestSearchGrid::screenshot()
 {
     const QString Path = qEnvironmentVariable("ZEV_SEARCHGRID_SHOT");
@@ -891,4 +930,3 @@ void TestSearchGrid::screenshot()
 
 QTEST_MAIN(TestSearchGrid)
 #include "tst_searchgrid.moc"
-#include "testdevice.h"

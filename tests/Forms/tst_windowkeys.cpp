@@ -11,6 +11,7 @@
 #include "productidentifier.h"
 #include "searchgrid.h"
 #include "urlopener.h"
+#include "testdevice.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -367,4 +368,3 @@ private slots:
 
 QTEST_MAIN(TestWindowKeys)
 #include "tst_windowkeys.moc"
-#include "testdevice.h"
