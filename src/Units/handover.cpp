@@ -3,6 +3,8 @@
 #include <QAbstractEventDispatcher>
 #include <QThread>
 
+#include <utility>
+
 THandOver::THandOver()
     : MainDispatcher(QThread::currentThread()->eventDispatcher())
 {
@@ -40,8 +42,10 @@ void THandOver::RunPending()
         Raised = std::current_exception();
     }
     {
+        // Moved, not copied: the main thread keeps no hold on the exception,
+        // so the worker alone reads it and lets it go.
         const std::lock_guard Lock(Mutex);
-        Error = Raised;
+        Error = std::move(Raised);
         Done = true;
     }
     Finished.notify_one();
