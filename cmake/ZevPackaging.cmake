@@ -1,6 +1,7 @@
-# A Debian package of everything that installs, made with `cpack`: the
-# window, the command-line front end, the device simulator, the desktop entry,
-# the icons and the manual pages.
+# Packages made with `cpack`. On Linux a Debian package of everything that
+# installs: the window, the command-line front end, the device simulator, the
+# desktop entry, the icons and the manual pages. On Windows a zip and an
+# installer of the two programs with what they need.
 set(CPACK_PACKAGE_NAME zev-search)
 set(CPACK_PACKAGE_VENDOR "Varnholt Instruments")
 set(CPACK_PACKAGE_CONTACT "Varnholt Instruments <support@varnholt.example>")
@@ -17,6 +18,11 @@ display, printing a table, CSV or JSON. zev-device-sim answers discovery
 probes like a set of devices, for trying the tools in a network namespace.]=])
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_STRIP_FILES ON)
+
+if(WIN32)
+    include(${CMAKE_CURRENT_LIST_DIR}/ZevWindowsPackaging.cmake)
+    return()
+endif()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs everything the project needs to build, test and run on Debian 12.
+# Installs everything the project needs to build, test and run on Debian 12;
+# with --windows also what cross-builds, packages and tests the Windows
+# programs (MinGW-w64, NSIS, Wine).
 set -euo pipefail
 
 packages=(
@@ -25,6 +27,22 @@ packages=(
     python3
     man-db
 )
+
+windows_packages=(
+    g++-mingw-w64-x86-64-posix
+    gcc-mingw-w64-x86-64-posix
+    nsis
+    wine64
+    unzip
+    patch
+    xz-utils
+)
+for option in "$@"; do
+    case "$option" in
+        --windows) packages+=("${windows_packages[@]}") ;;
+        *) echo "install-deps.sh: unknown option $option" >&2; exit 2 ;;
+    esac
+done
 
 if [ "$(id -u)" -ne 0 ]; then
     exec sudo "$0" "$@"

@@ -48,6 +48,7 @@ TForm1::TForm1(QWidget *Parent)
 {
     setupUi(this);
     move(DesignedPosition);
+    PreferSansSerifSubstitutes();
 
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(300);
@@ -64,6 +65,19 @@ TForm1::TForm1(QWidget *Parent)
 }
 
 TForm1::~TForm1() = default;
+
+void TForm1::PreferSansSerifSubstitutes()
+{
+    // "Exo 2" is seldom installed. Without a hint Windows (and Wine) put a
+    // serif face in its place; the design is sans-serif.
+    for (QWidget *Widget : findChildren<QWidget *>()) {
+        if (Widget->testAttribute(Qt::WA_SetFont) && Widget->font().families().contains(QStringLiteral("Exo 2"))) {
+            QFont Font = Widget->font();
+            Font.setStyleHint(QFont::SansSerif);
+            Widget->setFont(Font);
+        }
+    }
+}
 
 void TForm1::WireHandlers()
 {

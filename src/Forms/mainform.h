@@ -47,6 +47,7 @@ private:
     void SearchGridDblClick();
 
     void WireHandlers();
+    void PreferSansSerifSubstitutes();
     void PopupMenu1Popup(const QPoint &GlobalPosition);
     // Keyboard ways to the scan controls and the table, without controls of
     // their own.

@@ -21,9 +21,11 @@
 #include <cerrno>
 #include <stdexcept>
 
+#ifdef Q_OS_LINUX
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -79,6 +81,7 @@ private:
     qint64 Capacity;
 };
 
+#ifdef Q_OS_LINUX
 // A tmpfs mounted for one case, unmounted before its folder is removed.
 class TMount
 {
@@ -106,6 +109,7 @@ private:
 
 // Set by main() before the application starts its threads.
 bool OwnMountNamespace = false;
+#endif
 
 } // namespace
 
@@ -119,11 +123,13 @@ class TestDeviceListExport : public QObject
         return CI.compare(u"true", Qt::CaseInsensitive) == 0 || CI == u"1";
     }
 
+#ifdef Q_OS_LINUX
     static bool RemountReadOnly(const QString &Dir)
     {
         return ::mount(nullptr, QFile::encodeName(Dir).constData(), nullptr, MS_REMOUNT | MS_RDONLY,
                        nullptr) == 0;
     }
+#endif
 
     // Fills the file system that holds Dir until it has no room left.
     static bool Fill(const QString &Dir)
@@ -277,6 +283,7 @@ private slots:
 
         QCOMPARE(ReadAll(Path), Header + "1,Hall" + Rest);
         QCOMPARE(Entries(Dir.path()), QStringList{u"Device list.csv"_s});
+#ifdef Q_OS_LINUX
         if (OldContent.isNull()) {
             const mode_t Mask = ::umask(0);
             ::umask(Mask);
@@ -284,6 +291,7 @@ private slots:
             QCOMPARE(::stat(QFile::encodeName(Path).constData(), &Status), 0);
             QCOMPARE(Status.st_mode & 0777, 0666 & ~Mask);
         }
+#endif
     }
 
     // A failed save raises the error the user sees, leaves a file that was
@@ -304,7 +312,9 @@ private slots:
         QFETCH(QString, Error);
 
         QTemporaryDir Base;
+#ifdef Q_OS_LINUX
         TMount Mount;
+#endif
         const QString Dir = Base.filePath(u"target"_s);
         QVERIFY(QDir().mkpath(Dir));
         const QByteArray Old = "old list\r\n";
@@ -315,6 +325,7 @@ private slots:
         } else if (Case == u"folder") {
             QVERIFY(QDir().mkpath(Path));
         } else {
+#ifdef Q_OS_LINUX
             if (!OwnMountNamespace) {
                 if (InCI())
                     QFAIL("mounting needs root and a mount namespace of its own");
@@ -326,6 +337,9 @@ private slots:
                 QVERIFY(RemountReadOnly(Dir));
             else
                 QVERIFY(Fill(Dir));
+#else
+            QSKIP("read-only and full file systems are made with Linux mounts");
+#endif
         }
         const QStringList Before = Entries(Dir);
 
@@ -348,8 +362,10 @@ int main(int argc, char *argv[])
 {
     // A mount namespace of its own, made while the process has one thread:
     // the test's mounts never show outside it and go away with it.
+#ifdef Q_OS_LINUX
     OwnMountNamespace =
         ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+#endif
     QApplication App(argc, argv);
     TestDeviceListExport Test;
     return QTest::qExec(&Test, argc, argv);

@@ -363,6 +363,9 @@ private slots:
 
         const QFont Font = Find<QWidget>(Name)->font();
         QCOMPARE(Font.families().contains(u"Exo 2"_s), Exo2);
+        // Where "Exo 2" is not installed, a sans-serif face like it stands in.
+        if (Exo2)
+            QCOMPARE(Font.styleHint(), QFont::SansSerif);
         QCOMPARE(Font.pixelSize(), PixelSize);
         QCOMPARE(Font.bold(), Bold);
         if (FontColor >= 0)

@@ -1,6 +1,8 @@
 // Compiles the Windows resource script with mingw-w64's windres and checks
 // what the executable would carry: the icon group, the manifest and the
-// version block, read back from the compiled resource file.
+// version block, read back from the compiled resource file. With
+// ZEV_RESOURCES_FROM=programs the same checks read the built zev-search.exe
+// in ZEV_WINDOWS_PROGRAMS instead.
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -192,13 +194,20 @@ private slots:
         QVERIFY2(QFile::exists(QStringLiteral(ZEV_WINDRES)),
                  "x86_64-w64-mingw32-windres is missing: install binutils-mingw-w64-x86-64");
         QVERIFY(Work.isValid());
-        const QString Script = QStringLiteral(ZEV_RESOURCE_DIR "/zev-search.rc");
         const QString Compiled = Work.filePath(u"zev-search.res"_s);
-        QVERIFY(Windres({u"-I"_s, QStringLiteral(ZEV_RESOURCE_DIR), u"-i"_s, Script, u"-O"_s, u"res"_s,
-                         u"-o"_s, Compiled}));
-        // The same script also becomes the object file a Windows build links.
-        QVERIFY(Windres({u"-I"_s, QStringLiteral(ZEV_RESOURCE_DIR), u"-i"_s, Script, u"-O"_s, u"coff"_s,
-                         u"-o"_s, Work.filePath(u"zev-search.o"_s)}));
+        if (qEnvironmentVariable("ZEV_RESOURCES_FROM") == u"programs") {
+            // What the built program carries, read back from its resource section.
+            const QString Programs = qEnvironmentVariable("ZEV_WINDOWS_PROGRAMS");
+            QVERIFY2(!Programs.isEmpty(), "ZEV_WINDOWS_PROGRAMS names no folder (scripts/windows/test.sh)");
+            QVERIFY(Windres({u"-i"_s, Programs + u"/zev-search.exe"_s, u"-O"_s, u"res"_s, u"-o"_s, Compiled}));
+        } else {
+            const QString Script = QStringLiteral(ZEV_RESOURCE_DIR "/zev-search.rc");
+            QVERIFY(Windres({u"-I"_s, QStringLiteral(ZEV_RESOURCE_DIR), u"-i"_s, Script, u"-O"_s, u"res"_s,
+                             u"-o"_s, Compiled}));
+            // The same script also becomes the object file a Windows build links.
+            QVERIFY(Windres({u"-I"_s, QStringLiteral(ZEV_RESOURCE_DIR), u"-i"_s, Script, u"-O"_s, u"coff"_s,
+                             u"-o"_s, Work.filePath(u"zev-search.o"_s)}));
+        }
 
         QFile File(Compiled);
         QVERIFY(File.open(QIODevice::ReadOnly));

@@ -32,6 +32,8 @@ int main(int argc, char *argv[])
 {
     QCoreApplication App(argc, argv);
 
+    UseBinaryStandardStreams();
+    const TUtf8Console Utf8Console;
     // Unbuffered, so that each device reaches a pipe the moment it is found.
     QFile Out;
     QFile Errors;
