@@ -120,7 +120,8 @@ private slots:
         QVERIFY(Child.waitForFinished(30000));
         QCOMPARE(Child.exitStatus(), QProcess::NormalExit);
         QCOMPARE(Child.exitCode(), EXIT_FAILURE);
-        QCOMPARE(Child.readAllStandardOutput(), QByteArray("before\n"));
+        // The child's line ends as its platform ends text lines.
+        QCOMPARE(Child.readAllStandardOutput().trimmed(), QByteArray("before"));
     }
 };
 

@@ -259,7 +259,7 @@ private slots:
         QCOMPARE(Seen.Filters, QStringList{u"Comma separated values (*.csv)"_s});
         const QString Path = QDir(Folder->path()).absoluteFilePath(u"Device list.csv"_s);
         QCOMPARE(FileName(), Path);
-        QCOMPARE(ReadAll(Path), ReadAll(QFINDTESTDATA("windowexport.csv")));
+        QCOMPARE(ReadAll(Path), ReadAll(u":/windowexport.csv"_s));
         QVERIFY(ErrorTexts.isEmpty());
         QVERIFY(!Seen.Asked);
     }
@@ -313,15 +313,15 @@ private slots:
     void failedExportShowsError()
     {
         AddDevices(2);
+        // The chosen file's folder goes away while the dialog closes.
         const QString Gone = QDir(Folder->path()).absoluteFilePath(u"gone"_s);
         QVERIFY(QDir().mkdir(Gone));
-        QVERIFY(QDir::setCurrent(Gone));
-        WhenDialogOpens([Gone](QFileDialog *Dialog) {
-            TypeAndAccept(Dialog, u"devices.csv"_s, [Gone] { QDir().rmdir(Gone); });
+        const QString Path = Gone + u"/devices.csv"_s;
+        WhenDialogOpens([Gone, Path](QFileDialog *Dialog) {
+            TypeAndAccept(Dialog, Path, [Gone] { QVERIFY(QDir().rmdir(Gone)); });
         });
         ExportThroughMenu();
         QVERIFY(Seen.Opened);
-        const QString Path = Gone + u"/devices.csv"_s;
         QCOMPARE(ErrorTexts, QStringList{u"Unable to create file \"%1\".\n\n"
                                          "Press OK to ignore and risk data corruption.\n"
                                          "Press Abort to kill the program."_s.arg(Path)});

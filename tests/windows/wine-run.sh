@@ -20,6 +20,9 @@ windows_path() { local path=${1//\//\\}; printf 'Z:%s' "$path"; }
 mingw_runtime=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")
 export WINEPATH="$(windows_path "$qt/bin");$(windows_path "$mingw_runtime");$(windows_path /usr/x86_64-w64-mingw32/lib)"
 export QT_PLUGIN_PATH=$(windows_path "$qt/plugins")
+# The offscreen platform of the headless tests finds no fonts under Wine and
+# would draw every character as a wide box; it gets the fonts Linux uses.
+export QT_QPA_FONTDIR=${QT_QPA_FONTDIR:-$(windows_path /usr/share/fonts/truetype/dejavu)}
 
 # Without a console, Qt would log (and QTest report) to the debugger channel.
 export QT_FORCE_STDERR_LOGGING=1
