@@ -33,6 +33,8 @@ windows_packages=(
     gcc-mingw-w64-x86-64-posix
     nsis
     wine64
+    fonts-wine
+    fonts-liberation2
     unzip
     patch
     xz-utils

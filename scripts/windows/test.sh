@@ -26,14 +26,23 @@ trap cleanup EXIT
 # Wine makes sockets in its server, so the server, and every Windows program,
 # runs inside the namespace: one with loopback only for the unit tests.
 echo "== windows: unit tests under Wine"
+# Wine's windows, even the hidden ones behind Qt's event loop, want a display
+# driver: an X server of the namespace's own, on a free display number.
 unshare --net bash -euo pipefail -c '
     ip link set lo up
+    mkfifo "$WINEPREFIX.display"
+    exec 3<>"$WINEPREFIX.display"
+    Xvfb -displayfd 3 -nolisten tcp -screen 0 1920x1200x24 >/dev/null 2>&1 &
+    xvfb=$!
+    trap "kill $xvfb" EXIT
+    read -r -t 30 number <&3
+    export DISPLAY=:$number
     /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
     /usr/lib/wine/wineserver -w
     /usr/lib/wine/wineserver -p
     /usr/lib/wine/wine64 cmd /c exit
     status=0
-    ctest --preset windows -j "$(nproc)" || status=$?
+    ctest --preset windows -j "$(nproc)" --timeout 180 || status=$?
     /usr/lib/wine/wineserver -k
     /usr/lib/wine/wineserver -w
     exit $status

@@ -32,7 +32,7 @@ const QByteArray WorkshopDevice =
     "Workshop\tZEV-IO8\t02:5a:45:00:01:01\t10.201.2.2\t255.255.255.0\t10.201.2.254\n";
 const QByteArray ForeignDevice = "Factory default\tZEV\t02:5a:45:00:02:01\t192.168.1.100\t255.255.255.0\t0.0.0.0\n";
 
-const QByteArray ExpectedCsv =
+const QByteArray ExpectedLabCsv =
     ::ExpectedCsv + "8,Workshop,02:5A:45:00:01:01,10.201.2.2,255.255.255.0,10.201.2.254,ZEV-IO8\r\n"
                     "9,\"Factory default\",02:5A:45:00:02:01,192.168.1.100,255.255.255.0,0.0.0.0,ZEV\r\n";
 
@@ -76,12 +76,9 @@ QString WindowsProgram(const QString &Name)
 }
 
 // The X window of the program's main window, once it is mapped.
-QString FindWindow(const QString &Display)
+QString FindWindow()
 {
     QProcess Search;
-    QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
-    Environment.insert(u"DISPLAY"_s, Display);
-    Search.setProcessEnvironment(Environment);
     Search.start(u"xdotool"_s, {u"search"_s, u"--onlyvisible"_s, u"--name"_s, u"^ZEV Search$"_s});
     const TRun Run = Wait(Search, 10000);
     const QList<QByteArray> Ids = Run.Out.trimmed().split('\n');
@@ -109,6 +106,7 @@ private:
     std::unique_ptr<TNetworkLab> Lab;
     std::vector<std::unique_ptr<QTemporaryFile>> Files;
     std::unique_ptr<QProcess> Xvfb;
+    QString Display;
 };
 
 QString TestWine::DevicesFile(const QByteArray &Lines)
@@ -143,7 +141,7 @@ void TestWine::StopWineServer()
 QString TestWine::StartXvfb()
 {
     Xvfb = std::make_unique<QProcess>();
-    Xvfb->start(u"Xvfb"_s, {u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s, u"1600x1000x24"_s, u"-nolisten"_s,
+    Xvfb->start(u"Xvfb"_s, {u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s, u"1920x1200x24"_s, u"-nolisten"_s,
                             u"tcp"_s});
     QString Number;
     QDeadlineTimer Deadline(20000);
@@ -174,6 +172,11 @@ void TestWine::initTestCase()
     QVERIFY(Lab->StartSimulator(Foreign, {u"--devices"_s, DevicesFile(ForeignDevice), u"--reply-to"_s,
                                           u"broadcast"_s}));
     QVERIFY(Lab->Enter());
+    // Wine's desktop takes its size from the display it first sees, so the
+    // X server comes before every Wine program, the command line's too.
+    Display = StartXvfb();
+    QVERIFY2(!Display.isEmpty(), "Xvfb did not start");
+    qputenv("DISPLAY", Display.toLocal8Bit());
     QVERIFY2(StartWineServer(), "the Wine server did not start in the lab");
 }
 
@@ -201,34 +204,29 @@ void TestWine::cliGivesTheLinuxBytes()
     // probe left from its own segment's address; the foreign one answers by
     // broadcast.
     QCOMPARE(Windows.Out, Linux.Out);
-    QCOMPARE(Windows.Out, ExpectedCsv);
+    QCOMPARE(Windows.Out, ExpectedLabCsv);
 }
 
 void TestWine::windowScansExportsAndCloses()
 {
-    const QString Display = StartXvfb();
-    QVERIFY2(!Display.isEmpty(), "Xvfb did not start");
-
     const QString ExportDir = QDir(qEnvironmentVariable("WINEPREFIX")).filePath(u"drive_c/zev-export"_s);
     QDir(ExportDir).removeRecursively();
     QVERIFY(QDir().mkpath(ExportDir));
 
     QProcess Window;
     QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
-    Environment.insert(u"DISPLAY"_s, Display);
     Environment.remove(u"QT_QPA_PLATFORM"_s);
     Window.setProcessEnvironment(Environment);
     Window.start(WineRun, {Programs(), WindowsProgram(u"zev-search.exe"_s)});
 
     QString Id;
-    QTRY_VERIFY_WITH_TIMEOUT(!(Id = FindWindow(Display)).isEmpty(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!(Id = FindWindow()).isEmpty(), 60000);
     // The automatic first scan: three addresses, each left five seconds
     // after its last reply.
     QTest::qWait(22000);
 
     const auto Xdotool = [&](const QStringList &Arguments) {
         QProcess Tool;
-        Tool.setProcessEnvironment(Environment);
         Tool.start(u"xdotool"_s, Arguments);
         return Wait(Tool, 10000).ExitCode == 0;
     };
@@ -238,7 +236,8 @@ void TestWine::windowScansExportsAndCloses()
     QVERIFY(Xdotool({u"key"_s, u"Down"_s, u"Return"_s}));
     QTest::qWait(3000);
     const QString WindowsPath = u"C:\\zev-export\\devices.csv"_s;
-    QVERIFY(Xdotool({u"key"_s, u"ctrl+a"_s}));
+    // The dialog offers "Device list.csv"; replace it.
+    QVERIFY(Xdotool({u"key"_s, u"End"_s, u"shift+Home"_s, u"BackSpace"_s}));
     QVERIFY(Xdotool({u"type"_s, u"--delay"_s, u"20"_s, WindowsPath}));
     QVERIFY(Xdotool({u"key"_s, u"Return"_s}));
 
@@ -246,7 +245,7 @@ void TestWine::windowScansExportsAndCloses()
     QTRY_VERIFY_WITH_TIMEOUT(Exported.exists(), 15000);
     QTest::qWait(500);
     QVERIFY(Exported.open(QIODevice::ReadOnly));
-    QCOMPARE(Exported.readAll(), ExpectedCsv);
+    QCOMPARE(Exported.readAll(), ExpectedLabCsv);
 
     const QString Screenshot = qEnvironmentVariable("ZEV_WINE_SCREENSHOT");
     if (!Screenshot.isEmpty())
@@ -254,7 +253,6 @@ void TestWine::windowScansExportsAndCloses()
 
     // Closed as a window manager's close button does.
     QProcess Close;
-    Close.setProcessEnvironment(Environment);
     Close.start(u"python3"_s, {CloseWindow, Id});
     QVERIFY(Wait(Close, 10000).ExitCode == 0);
     const TRun Run = Wait(Window, 30000);
