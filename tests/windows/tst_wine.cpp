@@ -1,7 +1,7 @@
 // The Windows programs, as packaged, under Wine inside a throw-away lab of
 // network namespaces: the command line against the device simulator, and
-// the window's automatic scan, its export and its close. Nothing reaches the
-// machine's own network.
+// the window's automatic scan, its export, a device's web page and its
+// close. Nothing reaches the machine's own network.
 //
 // ZEV_WINDOWS_PROGRAMS names the folder of the unpacked Windows zip and
 // WINEPREFIX a Wine prefix whose server may be stopped (scripts/windows/test.sh
@@ -94,6 +94,7 @@ class TestWine : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void cliGivesTheLinuxBytes_data();
     void cliGivesTheLinuxBytes();
     void windowScansExportsAndCloses();
 
@@ -127,7 +128,15 @@ bool TestWine::StartWineServer()
         return false;
     // The first program starts Wine's own services; run it before the
     // tests so that none of them holds a test's output open.
-    return RunProgram(WineRun, {Programs(), u"cmd"_s, u"/c"_s, u"exit"_s}).ExitCode == 0;
+    if (RunProgram(WineRun, {Programs(), u"cmd"_s, u"/c"_s, u"exit"_s}).ExitCode != 0)
+        return false;
+    // A web page is opened through the shell's handler for http: here one
+    // that writes down the address instead of starting a browser.
+    const QString Handler = u"HKCR\\http\\shell\\open"_s;
+    RunProgram(WineRun, {Programs(), u"reg"_s, u"delete"_s, Handler + u"\\ddeexec"_s, u"/f"_s});
+    return RunProgram(WineRun, {Programs(), u"reg"_s, u"add"_s, Handler + u"\\command"_s, u"/ve"_s, u"/d"_s,
+                                u"cmd.exe /c echo %1> C:\\zev-export\\opened.txt"_s, u"/f"_s})
+               .ExitCode == 0;
 }
 
 void TestWine::StopWineServer()
@@ -192,9 +201,21 @@ void TestWine::cleanupTestCase()
     }
 }
 
+void TestWine::cliGivesTheLinuxBytes_data()
+{
+    QTest::addColumn<QString>("Format");
+    QTest::newRow("csv") << u"--csv"_s;
+    // Standard output is a pipe, which is no console: tab-separated lines.
+    QTest::newRow("automatic") << QString();
+    QTest::newRow("json") << u"--json"_s;
+}
+
 void TestWine::cliGivesTheLinuxBytes()
 {
-    const QStringList Arguments{u"--csv"_s, u"--timeout-ms"_s, u"300"_s};
+    QFETCH(QString, Format);
+    QStringList Arguments{u"--timeout-ms"_s, u"300"_s};
+    if (!Format.isEmpty())
+        Arguments.prepend(Format);
     const TRun Linux = RunProgram(LinuxCli, Arguments);
     QVERIFY2(Linux.Finished && Linux.ExitCode == 0, Linux.Err.constData());
     const TRun Windows = RunProgram(WineRun, QStringList{Programs(), WindowsProgram(u"zev-search-cli.exe"_s)} + Arguments);
@@ -204,7 +225,8 @@ void TestWine::cliGivesTheLinuxBytes()
     // probe left from its own segment's address; the foreign one answers by
     // broadcast.
     QCOMPARE(Windows.Out, Linux.Out);
-    QCOMPARE(Windows.Out, ExpectedLabCsv);
+    if (Format == u"--csv")
+        QCOMPARE(Windows.Out, ExpectedLabCsv);
 }
 
 void TestWine::windowScansExportsAndCloses()
@@ -246,6 +268,14 @@ void TestWine::windowScansExportsAndCloses()
     QTest::qWait(500);
     QVERIFY(Exported.open(QIODevice::ReadOnly));
     QCOMPARE(Exported.readAll(), ExpectedLabCsv);
+
+    // A double click on the second row opens that device's page.
+    QVERIFY(Xdotool({u"mousemove"_s, u"--window"_s, Id, u"400"_s, u"211"_s, u"click"_s, u"--repeat"_s, u"2"_s,
+                     u"1"_s}));
+    QFile Opened(QDir(ExportDir).filePath(u"opened.txt"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(Opened.exists() && Opened.size() > 0, 20000);
+    QVERIFY(Opened.open(QIODevice::ReadOnly));
+    QCOMPARE(Opened.readAll().trimmed(), QByteArray("http://10.201.1.3"));
 
     const QString Screenshot = qEnvironmentVariable("ZEV_WINE_SCREENSHOT");
     if (!Screenshot.isEmpty())
