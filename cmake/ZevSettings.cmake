@@ -10,7 +10,6 @@ target_compile_options(zev_settings INTERFACE
 target_compile_definitions(zev_settings INTERFACE
     QT_NO_CAST_FROM_ASCII
     QT_NO_CAST_TO_ASCII
-    QT_NO_CONTEXTLESS_CONNECT
     QT_NO_URL_CAST_FROM_STRING
     QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
     QT_USE_QSTRINGBUILDER)

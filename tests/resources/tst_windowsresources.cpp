@@ -201,7 +201,7 @@ private slots:
             QVERIFY2(!Programs.isEmpty(), "ZEV_WINDOWS_PROGRAMS names no folder (scripts/windows/test.sh)");
             QVERIFY(Windres({u"-i"_s, Programs + u"/zev-search.exe"_s, u"-O"_s, u"res"_s, u"-o"_s, Compiled}));
         } else {
-            const QString Script = QStringLiteral(ZEV_RESOURCE_DIR "/zev-search.rc");
+            const QString Script = QStringLiteral(ZEV_RESOURCE_SCRIPT);
             QVERIFY(Windres({u"-I"_s, QStringLiteral(ZEV_RESOURCE_DIR), u"-i"_s, Script, u"-O"_s, u"res"_s,
                              u"-o"_s, Compiled}));
             // The same script also becomes the object file a Windows build links.
