@@ -2,13 +2,16 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <stdexcept>
+#include <string>
 
 using namespace Qt::StringLiterals;
 
@@ -71,16 +74,23 @@ private slots:
 
     // The program's own box: error icon, the program's title, OK and Abort.
     // OK, Escape and closing the box all return to the window.
+    // The text is plain, so that a file name that looks like markup shows
+    // as it is.
     void messageBox_data()
     {
         QTest::addColumn<QString>("Answer");
-        QTest::newRow("OK") << u"ok"_s;
-        QTest::newRow("Escape") << u"escape"_s;
+        QTest::addColumn<QString>("Message");
+        QTest::newRow("OK") << u"ok"_s << u"Stream write error"_s;
+        QTest::newRow("Escape") << u"escape"_s << u"Stream write error"_s;
+        QTest::newRow("file name that looks like markup")
+            << u"ok"_s
+            << u"Unable to create file \"/tmp/<b>big</b><img src=x><a href=\"file:///\">here</a>.csv\""_s;
     }
 
     void messageBox()
     {
         QFETCH(QString, Answer);
+        QFETCH(QString, Message);
 
         bool Seen = false;
         QTimer::singleShot(0, this, [&] {
@@ -89,7 +99,15 @@ private slots:
             Seen = true;
             QCOMPARE(Box->icon(), QMessageBox::Critical);
             QCOMPARE(Box->windowTitle(), u"ZEV Search"_s);
-            QCOMPARE(Box->text(), ErrorBoxText(u"Stream write error"_s));
+            QCOMPARE(Box->text(), ErrorBoxText(Message));
+            QCOMPARE(Box->textFormat(), Qt::PlainText);
+            // What the box's label shows, not only what it was given.
+            const QList<QLabel *> Labels = Box->findChildren<QLabel *>();
+            const auto Shown = std::find_if(Labels.begin(), Labels.end(), [&](const QLabel *Label) {
+                return Label->text() == ErrorBoxText(Message);
+            });
+            QVERIFY(Shown != Labels.end());
+            QCOMPARE((*Shown)->textFormat(), Qt::PlainText);
             QCOMPARE(Box->standardButtons(), QMessageBox::Ok | QMessageBox::Abort);
             QCOMPARE(Box->defaultButton(), Box->button(QMessageBox::Ok));
             if (Answer == u"ok")
@@ -97,7 +115,8 @@ private slots:
             else
                 QTest::keyClick(Box, Qt::Key_Escape);
         });
-        RunGuarded([] { throw std::runtime_error("Stream write error"); });
+        const std::string What = Message.toStdString();
+        RunGuarded([&] { throw std::runtime_error(What); });
         QVERIFY(Seen);
     }
 
