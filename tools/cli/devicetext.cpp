@@ -139,7 +139,7 @@ QList<TPiece> Pieces(const QByteArray &Bytes)
 // \uXXXX, as a surrogate pair beyond the Basic Multilingual Plane.
 QByteArray JsonEscape(char32_t CodePoint)
 {
-    const auto Unit = [](uint Value) {
+    const auto Unit = [](uint Value) -> QByteArray {
         return QByteArrayLiteral("\\u") + QByteArray::number(Value, 16).rightJustified(4, '0');
     };
     if (QChar::requiresSurrogates(CodePoint))
