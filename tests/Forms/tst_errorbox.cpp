@@ -9,7 +9,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -92,24 +92,36 @@ private slots:
         QFETCH(QString, Answer);
         QFETCH(QString, Message);
 
-        bool Seen = false;
+        // Read in the box, answered, and only then compared, so that a
+        // difference cannot leave the modal box open.
+        struct TSeen
+        {
+            QMessageBox::Icon Icon = QMessageBox::NoIcon;
+            QString Title;
+            QString Text;
+            Qt::TextFormat Format = Qt::AutoText;
+            Qt::TextFormat LabelFormat = Qt::AutoText;
+            QMessageBox::StandardButtons Buttons;
+            bool OkIsDefault = false;
+        };
+        std::optional<TSeen> Seen;
         QTimer::singleShot(0, this, [&] {
             auto *Box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            QVERIFY(Box);
-            Seen = true;
-            QCOMPARE(Box->icon(), QMessageBox::Critical);
-            QCOMPARE(Box->windowTitle(), u"ZEV Search"_s);
-            QCOMPARE(Box->text(), ErrorBoxText(Message));
-            QCOMPARE(Box->textFormat(), Qt::PlainText);
+            if (!Box)
+                return;
+            TSeen Read;
+            Read.Icon = Box->icon();
+            Read.Title = Box->windowTitle();
+            Read.Text = Box->text();
+            Read.Format = Box->textFormat();
             // What the box's label shows, not only what it was given.
-            const QList<QLabel *> Labels = Box->findChildren<QLabel *>();
-            const auto Shown = std::find_if(Labels.begin(), Labels.end(), [&](const QLabel *Label) {
-                return Label->text() == ErrorBoxText(Message);
-            });
-            QVERIFY(Shown != Labels.end());
-            QCOMPARE((*Shown)->textFormat(), Qt::PlainText);
-            QCOMPARE(Box->standardButtons(), QMessageBox::Ok | QMessageBox::Abort);
-            QCOMPARE(Box->defaultButton(), Box->button(QMessageBox::Ok));
+            for (const QLabel *Label : Box->findChildren<QLabel *>()) {
+                if (Label->text() == Read.Text)
+                    Read.LabelFormat = Label->textFormat();
+            }
+            Read.Buttons = Box->standardButtons();
+            Read.OkIsDefault = Box->defaultButton() == Box->button(QMessageBox::Ok);
+            Seen = Read;
             if (Answer == u"ok")
                 Box->button(QMessageBox::Ok)->click();
             else
@@ -118,6 +130,13 @@ private slots:
         const std::string What = Message.toStdString();
         RunGuarded([&] { throw std::runtime_error(What); });
         QVERIFY(Seen);
+        QCOMPARE(Seen->Icon, QMessageBox::Critical);
+        QCOMPARE(Seen->Title, u"ZEV Search"_s);
+        QCOMPARE(Seen->Text, ErrorBoxText(Message));
+        QCOMPARE(Seen->Format, Qt::PlainText);
+        QCOMPARE(Seen->LabelFormat, Qt::PlainText);
+        QCOMPARE(Seen->Buttons, QMessageBox::Ok | QMessageBox::Abort);
+        QVERIFY(Seen->OkIsDefault);
     }
 
     // Abort ends the program at once: nothing after the handler runs.
