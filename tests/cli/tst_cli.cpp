@@ -229,8 +229,6 @@ void TestCli::csvOnTerminalIsEscaped()
     const TRun Shown = RunCli(Lab, Arguments, Terminal.Name());
     QVERIFY(Shown.Finished);
     QCOMPARE(Shown.ExitCode, 0);
-    QCOMPARE(Shown.Err, QByteArray("zev-search-cli: device texts are shown escaped on a terminal; files and "
-                                   "pipes get their exact bytes\n"));
     QCOMPARE(
         Terminal.ReadAll(),
         Heading +
@@ -238,6 +236,8 @@ void TestCli::csvOnTerminalIsEscaped()
             "10.201.1.254,ZEV+\r\n"
             "2,\"C1 \\xc2\\x9b2J csi\",02:5A:45:00:00:12,10.201.1.3,255.255.255.0,10.201.1.254,ZEV+\r\n"
             "3,abc\\xe2\\x80\\xaefdp.exe,02:5A:45:00:00:13,10.201.1.4,255.255.255.0,10.201.1.254,ZEV\r\n");
+    QCOMPARE(Shown.Err, QByteArray("zev-search-cli: device texts are shown escaped on a terminal; files and "
+                                   "pipes get their exact bytes\n"));
 
     const TRun Piped = RunCli(Lab, Arguments);
     QVERIFY(Piped.Finished);
