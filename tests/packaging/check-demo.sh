@@ -22,7 +22,14 @@ user_uid=65534
 user_gid=65534
 
 finish() {
-    local status=$?
+    local status=$? _
+    # A failed check must not leave the demo and its lab running.
+    if [ -n "${demo_pid:-}" ] && kill -TERM "$demo_pid" 2>/dev/null; then
+        for _ in $(seq 100); do
+            kill -0 "$demo_pid" 2>/dev/null || break
+            sleep 0.1
+        done
+    fi
     stop_private_xvfb
     rm -rf "$work"
     [ -z "$user_dir" ] || rm -rf "$user_dir"
