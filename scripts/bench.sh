@@ -9,6 +9,8 @@ cmake --preset release
 cmake --build --preset release -j "$(nproc)" --target bench_parse bench_search bench_window zev-device-sim zev-search
 echo "== parser and duplicate test, one core"
 build/release/benchmarks/bench_parse
+echo "== duplicate test with replies made to collide under a fixed hash seed"
+build/release/benchmarks/bench_parse collide
 echo "== search in a lab"
 build/release/benchmarks/bench_search all 5000
 echo "== the real window in a lab (offscreen)"

@@ -276,6 +276,7 @@ prefix=zdemo-$$-
 scanner=${prefix}scanner
 namespaces=()
 work=
+own_runtime_dir=
 
 remove_lab() {
     local ns pids busy
@@ -308,6 +309,7 @@ cleanup() {
     trap - EXIT INT TERM HUP
     [ ${#namespaces[@]} -eq 0 ] || remove_lab
     [ -z "$work" ] || rm -rf "$work"
+    [ -z "$own_runtime_dir" ] || rm -rf "$own_runtime_dir"
     exit "$status"
 }
 trap cleanup EXIT
@@ -333,10 +335,12 @@ command -v ip >/dev/null || fail "ip (iproute2) is missing: sudo bash scripts/in
 remove_abandoned_labs
 work=$(mktemp -d /tmp/zev-demo.XXXXXX)
 if [ "$mode" = window ] && [ -z "$runtime_dir" ]; then
-    # Qt wants a private runtime directory.
-    mkdir -m 700 "$work/runtime"
-    chown "$user_uid:$user_gid" "$work/runtime"
-    window_env+=(XDG_RUNTIME_DIR="$work/runtime")
+    # Qt wants a private runtime directory. Not inside $work, which only
+    # root may enter.
+    runtime_dir=$(mktemp -d /tmp/zev-demo-runtime.XXXXXX)
+    own_runtime_dir=$runtime_dir
+    chown "$user_uid:$user_gid" "$runtime_dir"
+    window_env+=(XDG_RUNTIME_DIR="$runtime_dir")
 fi
 
 lab() {
@@ -374,9 +378,13 @@ add_segment() {
 
 # start_devices NAME DEVICES_FILE [SIMULATOR OPTIONS...]
 start_devices() {
-    local ns=$prefix$1 log=$work/$1.log pid
-    ip netns exec "$ns" "${programs[zev-device-sim]}" --devices "$2" --lifetime-s $((lifetime + 5)) "${@:3}" \
-        >"$log" 2>&1 &
+    local ns=$prefix$1 log=$work/$1.log pid drop=()
+    # As the user, like the window: port 5000 needs no privilege.
+    if [ "$user_uid" -ne 0 ]; then
+        drop=(setpriv --reuid="$user_uid" --regid="$user_gid" --init-groups)
+    fi
+    ip netns exec "$ns" "${drop[@]}" env -i "${user_env[@]}" "${programs[zev-device-sim]}" --devices "$2" \
+        --lifetime-s $((lifetime + 5)) "${@:3}" >"$log" 2>&1 &
     pid=$!
     for _ in $(seq 50); do
         if grep -q '^ready ' "$log"; then

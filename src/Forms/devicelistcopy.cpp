@@ -9,12 +9,23 @@
 
 namespace {
 
+// Pasted into a terminal, a control character from a device (ESC above
+// all) could end bracketed paste and run what follows.
+bool IsControl(QChar Character)
+{
+    return Character.unicode() < 0x20 || (Character.unicode() >= 0x7F && Character.unicode() <= 0x9F);
+}
+
 QString CellText(const QByteArray &Bytes)
 {
     QString Text = QString::fromUtf8(Bytes);
     for (QChar &Character : Text) {
-        if (Character == u'\t' || Character == u'\r' || Character == u'\n')
+        if (Character == u'\t' || Character == u'\r' || Character == u'\n' ||
+            Character.category() == QChar::Separator_Line ||
+            Character.category() == QChar::Separator_Paragraph)
             Character = u' ';
+        else if (IsControl(Character))
+            Character = QChar::ReplacementCharacter;
     }
     return Text;
 }

@@ -14,6 +14,8 @@ TErrorBoxAnswer ShowMessageBox(const QString &Text)
 {
     QMessageBox Box(QMessageBox::Critical, ApplicationTitle(), Text, QMessageBox::Ok | QMessageBox::Abort,
                     QApplication::activeWindow());
+    // The text can hold a file name, which must never be taken for markup.
+    Box.setTextFormat(Qt::PlainText);
     Box.setDefaultButton(QMessageBox::Ok);
     // Closing the box or pressing Escape must never kill the program.
     Box.setEscapeButton(QMessageBox::Ok);

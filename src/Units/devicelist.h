@@ -2,6 +2,7 @@
 
 #include "device.h"
 
+#include <QHashFunctions>
 #include <QtGlobal>
 
 #include <memory>
@@ -14,6 +15,19 @@
 class TDeviceList
 {
 public:
+    // The index's hash of the six fields. Its seed is random for each
+    // process, so that nobody can make replies ahead of time that all land
+    // in one bucket and turn each duplicate test into a walk of the list.
+    struct THash
+    {
+        THash() noexcept
+            : Seed(QHashSeed::globalSeed())
+        {}
+        size_t operator()(const TDevice *Device) const noexcept { return qHash(*Device, Seed); }
+
+        size_t Seed;
+    };
+
     TDeviceList() = default;
     Q_DISABLE_COPY_MOVE(TDeviceList)
 
@@ -26,10 +40,6 @@ public:
     void Clear();
 
 private:
-    struct THash
-    {
-        size_t operator()(const TDevice *Device) const noexcept { return qHash(*Device); }
-    };
     struct TSame
     {
         bool operator()(const TDevice *A, const TDevice *B) const { return A->IsSame(*B); }

@@ -2,13 +2,16 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
+#include <optional>
 #include <stdexcept>
+#include <string>
 
 using namespace Qt::StringLiterals;
 
@@ -71,34 +74,69 @@ private slots:
 
     // The program's own box: error icon, the program's title, OK and Abort.
     // OK, Escape and closing the box all return to the window.
+    // The text is plain, so that a file name that looks like markup shows
+    // as it is.
     void messageBox_data()
     {
         QTest::addColumn<QString>("Answer");
-        QTest::newRow("OK") << u"ok"_s;
-        QTest::newRow("Escape") << u"escape"_s;
+        QTest::addColumn<QString>("Message");
+        QTest::newRow("OK") << u"ok"_s << u"Stream write error"_s;
+        QTest::newRow("Escape") << u"escape"_s << u"Stream write error"_s;
+        QTest::newRow("file name that looks like markup")
+            << u"ok"_s
+            << u"Unable to create file \"/tmp/<b>big</b><img src=x><a href=\"file:///\">here</a>.csv\""_s;
     }
 
     void messageBox()
     {
         QFETCH(QString, Answer);
+        QFETCH(QString, Message);
 
-        bool Seen = false;
+        // Read in the box, answered, and only then compared, so that a
+        // difference cannot leave the modal box open.
+        struct TSeen
+        {
+            QMessageBox::Icon Icon = QMessageBox::NoIcon;
+            QString Title;
+            QString Text;
+            Qt::TextFormat Format = Qt::AutoText;
+            Qt::TextFormat LabelFormat = Qt::AutoText;
+            QMessageBox::StandardButtons Buttons;
+            bool OkIsDefault = false;
+        };
+        std::optional<TSeen> Seen;
         QTimer::singleShot(0, this, [&] {
             auto *Box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            QVERIFY(Box);
-            Seen = true;
-            QCOMPARE(Box->icon(), QMessageBox::Critical);
-            QCOMPARE(Box->windowTitle(), u"ZEV Search"_s);
-            QCOMPARE(Box->text(), ErrorBoxText(u"Stream write error"_s));
-            QCOMPARE(Box->standardButtons(), QMessageBox::Ok | QMessageBox::Abort);
-            QCOMPARE(Box->defaultButton(), Box->button(QMessageBox::Ok));
+            if (!Box)
+                return;
+            TSeen Read;
+            Read.Icon = Box->icon();
+            Read.Title = Box->windowTitle();
+            Read.Text = Box->text();
+            Read.Format = Box->textFormat();
+            // What the box's label shows, not only what it was given.
+            for (const QLabel *Label : Box->findChildren<QLabel *>()) {
+                if (Label->text() == Read.Text)
+                    Read.LabelFormat = Label->textFormat();
+            }
+            Read.Buttons = Box->standardButtons();
+            Read.OkIsDefault = Box->defaultButton() == Box->button(QMessageBox::Ok);
+            Seen = Read;
             if (Answer == u"ok")
                 Box->button(QMessageBox::Ok)->click();
             else
                 QTest::keyClick(Box, Qt::Key_Escape);
         });
-        RunGuarded([] { throw std::runtime_error("Stream write error"); });
+        const std::string What = Message.toStdString();
+        RunGuarded([&] { throw std::runtime_error(What); });
         QVERIFY(Seen);
+        QCOMPARE(Seen->Icon, QMessageBox::Critical);
+        QCOMPARE(Seen->Title, u"ZEV Search"_s);
+        QCOMPARE(Seen->Text, ErrorBoxText(Message));
+        QCOMPARE(Seen->Format, Qt::PlainText);
+        QCOMPARE(Seen->LabelFormat, Qt::PlainText);
+        QCOMPARE(Seen->Buttons, QMessageBox::Ok | QMessageBox::Abort);
+        QVERIFY(Seen->OkIsDefault);
     }
 
     // Abort ends the program at once: nothing after the handler runs.

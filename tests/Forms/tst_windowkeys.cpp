@@ -293,6 +293,47 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->text(), u"before"_s);
     }
 
+    // Pasted into a terminal, a name's control characters could leave
+    // bracketed paste (ESC [ 201 ~) and run what follows: the copy holds
+    // none. Line breaks still become spaces, the rest U+FFFD.
+    void copyReplacesControls_data()
+    {
+        QTest::addColumn<QByteArray>("Name");
+        QTest::addColumn<QString>("Copied");
+        const QChar R = QChar::ReplacementCharacter;
+
+        QTest::newRow("end of bracketed paste")
+            << QByteArray("x\x1b[201~rm -rf ~\r") << u"x"_s + R + u"[201~rm -rf ~ "_s;
+        QTest::newRow("title and cursor sequences")
+            << QByteArray("\x1b]0;t\x07\x1b[1A\x1b[2K") << R + u"]0;t"_s + R + R + u"[1A"_s + R + u"[2K"_s;
+        QTest::newRow("other C0 controls and DEL") << QByteArray("\x01\x08\x0b\x0c\x1f\x7f") << QString(6, R);
+        QTest::newRow("C1 controls") << QByteArray("a\xc2\x80\xc2\x85\xc2\x9b"
+                                                   "2J\xc2\x9f")
+                                     << u"a"_s + R + R + R + u"2J"_s + R;
+        QTest::newRow("line and paragraph separators") << QByteArray("a\xe2\x80\xa8"
+                                                                     "b\xe2\x80\xa9"
+                                                                     "c")
+                                                       << u"a b c"_s;
+        QTest::newRow("printable text kept") << QByteArray("K\xc3\xbc"
+                                                           "che ~\xe2\x82\xac")
+                                             << QStringLiteral("K\u00fcche ~\u20ac");
+    }
+
+    void copyReplacesControls()
+    {
+        QFETCH(QByteArray, Name);
+        QFETCH(QString, Copied);
+        Window->SearchDeviceFound(MakeDevice(Name, "10.0.0.1", "\x1b[201~"));
+        ClickRow(0);
+
+        QTest::keyClick(Grid, Qt::Key_C, Qt::ControlModifier);
+        const QString Rest = u"\t00:1A:2B:3C:4D:5E\t10.0.0.1\t255.255.255.0\t192.168.1.1\t"_s +
+                             QChar::ReplacementCharacter + u"[201~\n"_s;
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 u"\tDevice Name\tMAC Address\tIP Address\tSubnet Mask\tDefault Gateway\tModel\n1\t"_s +
+                     Copied + Rest);
+    }
+
     // A screen reader announces the panel-buttons as buttons by their
     // captions, the status box as a status bar, and the table.
     void accessibleRolesAndNames_data()

@@ -1,5 +1,6 @@
 #include "devicelist.h"
 
+#include <QSet>
 #include <QTest>
 
 namespace {
@@ -54,6 +55,25 @@ private slots:
         B.Name = "a";
         B.MAC = "bc";
         QVERIFY(!List.Contains(B));
+    }
+
+    // Records made to share one bucket under a fixed seed (zero, say) are
+    // spread out by the index's hash, whose seed nobody knows beforehand.
+    void craftedCollisionsSpread()
+    {
+        constexpr size_t Buckets = 1024;
+        QList<TDevice> Colliding;
+        for (int Candidate = 0; Colliding.size() < 32; ++Candidate) {
+            TDevice Device = Make("x" + QByteArray::number(Candidate));
+            if (qHash(Device, 0) % Buckets == 0)
+                Colliding.append(Device);
+        }
+        const TDeviceList::THash Hash;
+        QSet<size_t> Used;
+        for (const TDevice &Device : Colliding)
+            Used.insert(Hash(&Device) % Buckets);
+        // 32 random picks of 1024 buckets land in about 31.5 different ones.
+        QVERIFY2(Used.size() >= 24, qPrintable(QString::number(Used.size())));
     }
 
     void manyDevices()

@@ -15,6 +15,10 @@
 #include <csignal>
 #include <memory>
 
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -90,6 +94,65 @@ bool SignalPending(qint64 Pid, int Signal)
     return false;
 }
 
+// A pseudo-terminal whose far end a child can take as its standard output,
+// set to pass bytes through unchanged (no CR added before LF).
+class TPseudoTerminal
+{
+public:
+    TPseudoTerminal()
+    {
+        Master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (Master < 0 || ::grantpt(Master) != 0 || ::unlockpt(Master) != 0)
+            return;
+        SlaveName = QString::fromLocal8Bit(::ptsname(Master));
+        Slave = ::open(::ptsname(Master), O_RDWR | O_NOCTTY);
+        termios Attributes{};
+        if (Slave < 0 || ::tcgetattr(Slave, &Attributes) != 0)
+            return;
+        ::cfmakeraw(&Attributes);
+        Ready = ::tcsetattr(Slave, TCSANOW, &Attributes) == 0 &&
+                ::fcntl(Master, F_SETFL, ::fcntl(Master, F_GETFL) | O_NONBLOCK) == 0;
+    }
+    ~TPseudoTerminal()
+    {
+        if (Slave >= 0)
+            ::close(Slave);
+        if (Master >= 0)
+            ::close(Master);
+    }
+    Q_DISABLE_COPY_MOVE(TPseudoTerminal)
+
+    [[nodiscard]] bool IsReady() const { return Ready; }
+    [[nodiscard]] QString Name() const { return SlaveName; }
+
+    // What has been written to the terminal so far.
+    QByteArray ReadAll()
+    {
+        QByteArray Bytes;
+        char Buffer[4096];
+        for (;;) {
+            const ssize_t Count = ::read(Master, Buffer, sizeof Buffer);
+            if (Count <= 0)
+                return Bytes;
+            Bytes.append(Buffer, Count);
+        }
+    }
+
+private:
+    int Master = -1;
+    int Slave = -1;
+    QString SlaveName;
+    bool Ready = false;
+};
+
+// Names that would drive a terminal: a title change, cursor up and erase
+// line, a C1 control sequence introducer, and a right-to-left override.
+const QByteArray HostileDevices =
+    "\\x1b]0;pwned\\x07Lab\\x1b[1A\\x1b[2K\tZEV+\t02:5a:45:00:00:11\t10.201.1.2\t255.255.255.0\t10.201.1."
+    "254\n"
+    "C1 \\xc2\\x9b2J csi\tKLOD\t02:5a:45:00:00:12\t10.201.1.3\t255.255.255.0\t10.201.1.254\n"
+    "abc\\xe2\\x80\\xaefdp.exe\tZEV\t02:5a:45:00:00:13\t10.201.1.4\t255.255.255.0\t10.201.1.254\n";
+
 } // namespace
 
 class TestCli : public QObject
@@ -98,6 +161,7 @@ class TestCli : public QObject
 
 private slots:
     void csvIsTheWindowsExport();
+    void csvOnTerminalIsEscaped();
     void jsonLines();
     void tsvAndTableLines();
     void adapters_data();
@@ -112,7 +176,7 @@ private:
     QString DevicesFile(const QByteArray &Lines);
     // One host on 10.201.1.0/24 with the devices above, answering each
     // probe with the given plan.
-    bool StartLab(TNetworkLab &Lab, const QStringList &Plan = {});
+    bool StartLab(TNetworkLab &Lab, const QStringList &Plan = {}, const QByteArray &Lines = Devices);
     std::unique_ptr<QTemporaryFile> File;
 };
 
@@ -124,10 +188,10 @@ QString TestCli::DevicesFile(const QByteArray &Lines)
     return File->fileName();
 }
 
-bool TestCli::StartLab(TNetworkLab &Lab, const QStringList &Plan)
+bool TestCli::StartLab(TNetworkLab &Lab, const QStringList &Plan, const QByteArray &Lines)
 {
     const int Host = Lab.AddHost(u"10.201.1.1/24"_s, u"10.201.1.2/24"_s);
-    QStringList Arguments{u"--devices"_s, DevicesFile(Devices)};
+    QStringList Arguments{u"--devices"_s, DevicesFile(Lines)};
     for (const QString &Item : Plan)
         Arguments << u"--send"_s << Item;
     return Host >= 0 && Lab.StartSimulator(Host, Arguments);
@@ -146,6 +210,46 @@ void TestCli::csvIsTheWindowsExport()
     QCOMPARE(Run.Status, QProcess::NormalExit);
     QCOMPARE(Run.ExitCode, 0);
     QCOMPARE(Run.Out, ExpectedCsv);
+}
+
+// On a terminal the device's bytes would reach the terminal itself: there
+// the CSV shows the texts escaped as the table does, and says so once. A
+// file or pipe still gets the exact bytes.
+void TestCli::csvOnTerminalIsEscaped()
+{
+    TNetworkLab Lab;
+    ZEV_REQUIRE_LAB(Lab);
+    QVERIFY2(StartLab(Lab, {}, HostileDevices), qPrintable(Lab.ErrorString()));
+    const QStringList Arguments{u"--csv"_s, u"--timeout-ms=300"_s, u"--idle-limit=2"_s};
+    const QByteArray Heading =
+        ",\"Device Name\",\"MAC Address\",\"IP Address\",\"Subnet Mask\",\"Default Gateway\",Model\r\n";
+
+    TPseudoTerminal Terminal;
+    QVERIFY(Terminal.IsReady());
+    const TRun Shown = RunCli(Lab, Arguments, Terminal.Name());
+    QVERIFY(Shown.Finished);
+    QCOMPARE(Shown.ExitCode, 0);
+    QCOMPARE(
+        Terminal.ReadAll(),
+        Heading +
+            "1,\\x1b]0;pwned\\x07Lab\\x1b[1A\\x1b[2K,02:5A:45:00:00:11,10.201.1.2,255.255.255.0,"
+            "10.201.1.254,ZEV+\r\n"
+            "2,\"C1 \\xc2\\x9b2J csi\",02:5A:45:00:00:12,10.201.1.3,255.255.255.0,10.201.1.254,ZEV+\r\n"
+            "3,abc\\xe2\\x80\\xaefdp.exe,02:5A:45:00:00:13,10.201.1.4,255.255.255.0,10.201.1.254,ZEV\r\n");
+    QCOMPARE(Shown.Err, QByteArray("zev-search-cli: device texts are shown escaped on a terminal; files and "
+                                   "pipes get their exact bytes\n"));
+
+    const TRun Piped = RunCli(Lab, Arguments);
+    QVERIFY(Piped.Finished);
+    QCOMPARE(Piped.ExitCode, 0);
+    QCOMPARE(Piped.Err, QByteArray());
+    QCOMPARE(Piped.Out,
+             Heading + "1,\"\x1b]0;pwned\x07Lab\x1b[1A\x1b[2K\",02:5A:45:00:00:11,10.201.1.2,255.255.255.0,"
+                       "10.201.1.254,ZEV+\r\n"
+                       "2,\"C1 \xc2\x9b"
+                       "2J csi\",02:5A:45:00:00:12,10.201.1.3,255.255.255.0,10.201.1.254,ZEV+\r\n"
+                       "3,abc\xe2\x80\xae"
+                       "fdp.exe,02:5A:45:00:00:13,10.201.1.4,255.255.255.0,10.201.1.254,ZEV\r\n");
 }
 
 void TestCli::jsonLines()

@@ -98,7 +98,29 @@ void TestCliOutput::escape_data()
     QTest::newRow("UTF-8") << QByteArray("caf\xc3\xa9") << QStringLiteral("caf\u00e9");
     QTest::newRow("four-byte UTF-8") << QByteArray("\xf0\x9f\x98\x80")
                                      << QString::fromUtf8("\xf0\x9f\x98\x80");
-    QTest::newRow("byte-order mark kept") << QByteArray("\xef\xbb\xbfX") << QStringLiteral("\ufeffX");
+    // Invisible format characters would reorder or hide what the row shows.
+    QTest::newRow("byte-order mark, a zero-width no-break space")
+        << QByteArray("\xef\xbb\xbfX") << u"\\xef\\xbb\\xbfX"_s;
+    QTest::newRow("right-to-left override") << QByteArray("abc\xe2\x80\xae"
+                                                          "fdp.exe")
+                                            << u"abc\\xe2\\x80\\xaefdp.exe"_s;
+    QTest::newRow("bidi isolates") << QByteArray("\xe2\x81\xa6x\xe2\x81\xa7y\xe2\x81\xa8z\xe2\x81\xa9")
+                                   << u"\\xe2\\x81\\xa6x\\xe2\\x81\\xa7y\\xe2\\x81\\xa8z\\xe2\\x81\\xa9"_s;
+    QTest::newRow("zero-width space, joiner, word joiner")
+        << QByteArray("a\xe2\x80\x8b"
+                      "b\xe2\x80\x8d"
+                      "c\xe2\x81\xa0")
+        << u"a\\xe2\\x80\\x8bb\\xe2\\x80\\x8dc\\xe2\\x81\\xa0"_s;
+    QTest::newRow("line and paragraph separators") << QByteArray("a\xe2\x80\xa8"
+                                                                 "b\xe2\x80\xa9")
+                                                   << u"a\\xe2\\x80\\xa8b\\xe2\\x80\\xa9"_s;
+    QTest::newRow("soft hyphen") << QByteArray("a\xc2\xad"
+                                               "b")
+                                 << u"a\\xc2\\xadb"_s;
+    QTest::newRow("tag character beyond the BMP")
+        << QByteArray("\xf3\xa0\x81\x81") << u"\\xf3\\xa0\\x81\\x81"_s;
+    QTest::newRow("visible neighbours kept")
+        << QByteArray("\xe2\x80\x94\xe2\x80\xa6\xe2\x82\xac") << QStringLiteral("\u2014\u2026\u20ac");
     QTest::newRow("tab, CR, LF") << QByteArray("a\tb\rc\nd") << u"a\\tb\\rc\\nd"_s;
     QTest::newRow("backslash") << QByteArray("a\\b") << u"a\\\\b"_s;
     QTest::newRow("text that looks like an escape") << QByteArray("\\x41") << u"\\\\x41"_s;
@@ -130,8 +152,12 @@ void TestCliOutput::escape()
 
     const QString Text = EscapeDeviceText(Bytes);
     QCOMPARE(Text, Escaped);
-    for (const QChar Char : Text)
+    for (const QChar Char : Text) {
         QVERIFY2(Char.category() != QChar::Other_Control, "a control character reached the terminal");
+        QVERIFY2(Char.category() != QChar::Other_Format && Char.category() != QChar::Separator_Line &&
+                     Char.category() != QChar::Separator_Paragraph,
+                 "a format character reached the terminal");
+    }
     QCOMPARE(Unescape(Text), Bytes);
 }
 
@@ -158,6 +184,9 @@ void TestCliOutput::fit_data()
                                                           "cdef")
                                             << 6 << QStringLiteral("ab\u2026   ");
     QTest::newRow("escapes count their width") << QByteArray("a\tb") << 5 << u"a\\tb "_s;
+    QTest::newRow("format character counts as its escape") << QByteArray("a\xe2\x80\xae"
+                                                                         "b")
+                                                           << 16 << u"a\\xe2\\x80\\xaeb  "_s;
 }
 
 void TestCliOutput::fit()
@@ -185,8 +214,14 @@ void TestCliOutput::jsonText_data()
                                 << QByteArray("\"\\u007f\\u0085\\u009b\"") << true;
     QTest::newRow("UTF-8 as it is") << QByteArray("caf\xc3\xa9 \xf0\x9f\x98\x80")
                                     << QByteArray("\"caf\xc3\xa9 \xf0\x9f\x98\x80\"") << true;
-    QTest::newRow("byte-order mark kept")
-        << QByteArray("\xef\xbb\xbfX") << QByteArray("\"\xef\xbb\xbfX\"") << true;
+    QTest::newRow("byte-order mark escaped")
+        << QByteArray("\xef\xbb\xbfX") << QByteArray("\"\\ufeffX\"") << true;
+    QTest::newRow("format characters and separators")
+        << QByteArray("a\xe2\x80\xae"
+                      "b\xe2\x80\x8b\xe2\x80\xa8\xe2\x80\xa9")
+        << QByteArray("\"a\\u202eb\\u200b\\u2028\\u2029\"") << true;
+    QTest::newRow("tag character as a surrogate pair")
+        << QByteArray("\xf3\xa0\x81\x81") << QByteArray("\"\\udb40\\udc41\"") << true;
     QTest::newRow("invalid byte") << QByteArray("\xff") << QByteArray("\"\xef\xbf\xbd\"") << false;
     QTest::newRow("one replacement per bad byte") << QByteArray("a\xe2\x82"
                                                                 "b\xc0\xaf")
@@ -227,6 +262,13 @@ void TestCliOutput::lines_data()
                                               "10.201.1.254\tZEV+\n");
     QTest::newRow("TSV awkward device")
         << TsvLine(Awkward()) << QByteArray("12\tA\"B, c\\xff\t\t\t\t\tVELKAN-720\n");
+    TFoundDevice Reordering = LabOne();
+    Reordering.Device.Name = "Lab \xe2\x80\xae"
+                             "eno\xe2\x80\xa8two";
+    QTest::newRow("TSV format characters")
+        << TsvLine(Reordering)
+        << QByteArray("1\tLab \\xe2\\x80\\xaeeno\\xe2\\x80\\xa8two\t02:5A:45:00:00:01\t10.201.1.2\t"
+                      "255.255.255.0\t10.201.1.254\tZEV+\n");
 
     QTest::newRow("table heading") << TableHeaderLine()
                                    << QByteArray("     Device Name" + Spaces(13) + "  MAC Address" +

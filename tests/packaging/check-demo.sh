@@ -11,13 +11,28 @@ source_dir=$2
 build_dir=$3
 demo=$source_dir/scripts/demo.sh
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=scripts/private-xvfb.sh
+source "$source_dir/scripts/private-xvfb.sh"
 work=$(mktemp -d /tmp/zev-demo-check.XXXXXX)
-xvfb=
+user_dir=
+
+# The person who runs the demo with sudo: an ordinary user, so that what the
+# demo starts for them (window, simulators, CLI) can be seen not to be root.
+user_uid=65534
+user_gid=65534
 
 finish() {
-    local status=$?
-    [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
+    local status=$? _
+    # A failed check must not leave the demo and its lab running.
+    if [ -n "${demo_pid:-}" ] && kill -TERM "$demo_pid" 2>/dev/null; then
+        for _ in $(seq 100); do
+            kill -0 "$demo_pid" 2>/dev/null || break
+            sleep 0.1
+        done
+    fi
+    stop_private_xvfb
     rm -rf "$work"
+    [ -z "$user_dir" ] || rm -rf "$user_dir"
     exit "$status"
 }
 trap finish EXIT
@@ -43,8 +58,16 @@ command -v ip >/dev/null || skip "no iproute2"
 # that a Ctrl+C can be sent to the group. The demo keeps the process id of
 # setsid, which is this script's child. Sets demo_pid.
 start_demo() {
-    setsid bash "$demo" --build-dir "$build_dir" --no-build "$@" >"$work/out" 2>"$work/err" </dev/null &
+    SUDO_UID=$user_uid setsid bash "$demo" --build-dir "$build_dir" --no-build "$@" >"$work/out" 2>"$work/err" \
+        </dev/null &
     demo_pid=$!
+}
+
+# expect_user PID WHAT: the process runs as the user, not as root.
+expect_user() {
+    local uid
+    uid=$(stat -c %u "/proc/$1") || fail "$2 ($1) is gone"
+    [ "$uid" -eq "$user_uid" ] || fail "$2 runs as uid $uid, not as the user ($user_uid): $(tr '\0' ' ' </proc/"$1"/cmdline)"
 }
 
 # end_demo SECONDS WHAT EXPECTED_STATUS: waits until the demo has ended and
@@ -78,6 +101,10 @@ wait_lab() {
         lab_pids+=($(ip netns pids "$ns"))
     done
     [ ${#lab_pids[@]} -ge 3 ] || fail "expected three simulators in the lab, found ${#lab_pids[@]} processes"
+    local pid
+    for pid in "${lab_pids[@]}"; do
+        expect_user "$pid" "a process of the lab"
+    done
 }
 
 expect_lab_gone() {
@@ -128,23 +155,15 @@ window)
     for tool in Xvfb xdotool python3; do
         command -v "$tool" >/dev/null || skip "no $tool"
     done
-    # A display number nobody uses.
-    display=
-    for number in $(seq 140 199); do
-        if [ ! -e "/tmp/.X11-unix/X$number" ] && [ ! -e "/tmp/.X$number-lock" ]; then
-            display=:$number
-            break
-        fi
-    done
-    [ -n "$display" ] || skip "no free X display number"
-    Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-    xvfb=$!
-    for _ in $(seq 100); do
-        [ -S "/tmp/.X11-unix/X${display#:}" ] && break
-        sleep 0.1
-    done
-    export DISPLAY=$display
-    unset WAYLAND_DISPLAY XAUTHORITY
+    # An X server of this script's own, which the user may use too; the
+    # demo finds the display and the user's authority file as under sudo.
+    start_private_xvfb "$work" -screen 0 1280x1024x24 || fail "cannot start Xvfb"
+    user_dir=$(mktemp -d)
+    chown "$user_uid:$user_gid" "$user_dir"
+    grant_private_xvfb "$user_dir" "$user_uid" "$user_gid"
+    export DISPLAY=$xvfb_display XAUTHORITY=$user_dir/Xauthority
+    # No runtime folder of the user's: the demo makes one.
+    unset WAYLAND_DISPLAY XDG_RUNTIME_DIR
 
     start_demo
     wait_lab
@@ -154,12 +173,20 @@ window)
     # The window must search inside the lab, never on the machine's network.
     [ "$(ip netns identify "$window_pid")" = "zdemo-$demo_pid-scanner" ] ||
         fail "the window runs outside the lab's scanner namespace"
+    expect_user "$window_pid" "the window"
+    # The runtime folder the demo made is one the user can use.
+    runtime=$(tr '\0' '\n' <"/proc/$window_pid/environ" | sed -n 's/^XDG_RUNTIME_DIR=//p')
+    [ -n "$runtime" ] || fail "the window has no XDG_RUNTIME_DIR"
+    setpriv --reuid="$user_uid" --regid="$user_gid" --clear-groups test -d "$runtime" -a -w "$runtime" -a -x "$runtime" ||
+        fail "the user cannot use the window's runtime folder $runtime"
+    [ "$(stat -c %u:%a "$runtime")" = "$user_uid:700" ] || fail "the runtime folder $runtime is not the user's alone"
     lab_pids+=("$window_pid")
 
     # Closed as a window manager's close button does.
     python3 "$here/close-window.py" "$window"
     end_demo 15 "of closing the window" 0
     expect_lab_gone
+    [ ! -e "$runtime" ] || fail "the demo left its runtime folder $runtime behind"
     ;;
 *)
     echo "usage: check-demo.sh cli|interrupt|window SOURCE_DIR BUILD_DIR" >&2

@@ -35,6 +35,7 @@ private slots:
     void devicesFile();
     void badDevicesFile_data();
     void badDevicesFile();
+    void largeDevicesFile();
     void values();
     void defaults();
     void helpAndVersion();
@@ -161,6 +162,16 @@ void TestSimOptions::badDevicesFile_data()
                               << u"bad mask"_s;
     QTest::newRow("bad gateway") << QByteArray("a\tb\t02:00:00:00:00:01\t10.0.0.1\t255.0.0.0\tgateway") << 1
                                  << u"bad gateway \"gateway\""_s;
+    // A bad file's bytes are quoted escaped and cut short, never raw.
+    QTest::newRow("terminal sequence in the MAC")
+        << QByteArray("a\tb\t\x1b]0;owned\x07\x1b[2K\xc2\x9b\\\t10.0.0.1\t255.0.0.0\t10.0.0.254") << 1
+        << u"bad MAC address \"\\x1b]0;owned\\x07\\x1b[2K\\xc2\\x9b\\\\\""_s;
+    QTest::newRow("huge gateway") << QByteArray("a\tb\t02:00:00:00:00:01\t10.0.0.1\t255.0.0.0\t" +
+                                                QByteArray(100000, '9'))
+                                  << 1 << u"bad gateway \""_s + QString(40, u'9') + u"...\""_s;
+    QTest::newRow("zero bytes") << QByteArray("a\tb\t02:00:00:00:00:01\t10.0.0.1" + QByteArray(2, '\0') +
+                                              "\t255.0.0.0\t10.0.0.254")
+                                << 1 << u"bad IP address \"10.0.0.1\\x00\\x00\""_s;
     QTest::newRow("error after good lines")
         << QByteArray(BoilerRoom + "\n\n# x\n" + BoilerRoom + "\nbroken\n") << 5 << u"found 1"_s;
 }
@@ -175,6 +186,9 @@ void TestSimOptions::badDevicesFile()
     QCOMPARE(File.ErrorLine, Line);
     QVERIFY2(File.Error.contains(Message), qPrintable(File.Error));
     QVERIFY(File.Devices.isEmpty());
+    QVERIFY2(File.Error.size() < 200, qPrintable(File.Error));
+    for (const QChar Char : File.Error)
+        QVERIFY2(Char.unicode() >= 0x20 && Char.unicode() < 0x7F, qPrintable(File.Error));
 
     const QString Name = WriteFile(Text);
     const TSimCommand Command = ParseSimCommandLine({u"sim"_s, u"--devices"_s, Name});
@@ -182,6 +196,34 @@ void TestSimOptions::badDevicesFile()
     QVERIFY2(Command.Text.contains(QStringLiteral("devices file %1, line %2: ").arg(Name).arg(Line)),
              qPrintable(Command.Text));
     QVERIFY2(Command.Text.contains(Message), qPrintable(Command.Text));
+}
+
+// A file beyond the limit is refused without being read whole, also when
+// it has no size to check beforehand.
+void TestSimOptions::largeDevicesFile()
+{
+    // Comment lines up to the limit exactly: read, and no device in it.
+    const QByteArray Comment = "#" + QByteArray(1022, '.') + "\n";
+    QByteArray Text = Comment.repeated(int(MaxDevicesFileBytes / Comment.size()) - 1);
+    Text += BoilerRoom + "\n";
+    Text.prepend(QByteArray(MaxDevicesFileBytes - Text.size(), '\n'));
+    QCOMPARE(Text.size(), MaxDevicesFileBytes);
+    const QString AtLimit = WriteFile(Text);
+    const TDevicesFile Read = ReadDevicesFile(AtLimit);
+    QCOMPARE(Read.Error, QString());
+    QCOMPARE(Read.Devices.size(), 1);
+
+    const QString Beyond = WriteFile(Text + "\n");
+    const TSimCommand Command = ParseSimCommandLine({u"sim"_s, u"--devices"_s, Beyond});
+    QCOMPARE(Command.Action, TSimCommand::Fail);
+    QCOMPARE(Command.Text,
+             u"cannot read devices file %1: larger than 16 MiB, the limit for a devices file"_s.arg(Beyond));
+
+    if (!QFile::exists(u"/dev/zero"_s))
+        QSKIP("no /dev/zero here");
+    const TDevicesFile Endless = ReadDevicesFile(u"/dev/zero"_s);
+    QCOMPARE(Endless.Error, u"larger than 16 MiB, the limit for a devices file"_s);
+    QVERIFY(Endless.Devices.isEmpty());
 }
 
 void TestSimOptions::values()

@@ -1,6 +1,7 @@
 #include "deviceoutput.h"
 
 #include "devicerow.h"
+#include "devicetext.h"
 
 #include <QIODevice>
 
@@ -52,7 +53,12 @@ bool TDeviceOutput::Write(const QByteArray &Bytes)
 
 bool TDeviceOutput::WriteCsv(const QList<QByteArray> &Fields)
 {
-    if (Csv.WriteLine(Fields))
+    QList<QByteArray> Shown = Fields;
+    if (EscapedCsv) {
+        for (QByteArray &Field : Shown)
+            Field = EscapeDeviceText(Field).toUtf8();
+    }
+    if (Csv.WriteLine(Shown))
         return true;
     Error = Device->errorString().isEmpty() ? Csv.errorString() : Device->errorString();
     return false;

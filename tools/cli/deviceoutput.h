@@ -23,6 +23,11 @@ public:
     bool Add(const TFoundDevice &Found);
     [[nodiscard]] QString errorString() const { return Error; }
 
+    // For standard output on a terminal: the CSV shows device texts escaped
+    // as the table does, since their exact bytes could drive the terminal.
+    // Files and pipes keep the exact bytes.
+    void SetEscapedCsv(bool Escaped) { EscapedCsv = Escaped; }
+
 private:
     bool Write(const QByteArray &Bytes);
     bool WriteCsv(const QList<QByteArray> &Fields);
@@ -30,5 +35,6 @@ private:
     QIODevice *Device;
     TOutputFormat Format;
     TCsvWriter Csv;
+    bool EscapedCsv = false;
     QString Error;
 };

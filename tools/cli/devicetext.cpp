@@ -52,6 +52,21 @@ bool IsControl(char32_t CodePoint)
     return CodePoint < 0x20 || (CodePoint >= 0x7F && CodePoint <= 0x9F);
 }
 
+// Invisible characters that change how the text around them shows: bidi
+// overrides and isolates, zero-width characters, and line and paragraph
+// separators, which some terminals break lines at.
+bool IsInvisibleFormat(char32_t CodePoint)
+{
+    switch (QChar::category(CodePoint)) {
+    case QChar::Other_Format:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool IsWide(char32_t C)
 {
     return (C >= 0x1100 && C <= 0x115F) || (C >= 0x2E80 && C <= 0x303E) || (C >= 0x3041 && C <= 0x33FF) ||
@@ -66,7 +81,6 @@ int CodePointWidth(char32_t CodePoint)
     switch (QChar::category(CodePoint)) {
     case QChar::Mark_NonSpacing:
     case QChar::Mark_Enclosing:
-    case QChar::Other_Format:
         return 0;
     default:
         return IsWide(CodePoint) ? 2 : 1;
@@ -109,7 +123,7 @@ QList<TPiece> Pieces(const QByteArray &Bytes)
             Text = QStringLiteral("\\n");
         else if (CodePoint == u'\r')
             Text = QStringLiteral("\\r");
-        else if (IsControl(CodePoint))
+        else if (IsControl(CodePoint) || IsInvisibleFormat(CodePoint))
             Text = HexEscapes(Bytes, Pos, Length);
         else
             // Not QString::fromUcs4, which drops a leading byte-order mark.
@@ -120,6 +134,17 @@ QList<TPiece> Pieces(const QByteArray &Bytes)
         Pos += Length;
     }
     return Result;
+}
+
+// \uXXXX, as a surrogate pair beyond the Basic Multilingual Plane.
+QByteArray JsonEscape(char32_t CodePoint)
+{
+    const auto Unit = [](uint Value) -> QByteArray {
+        return QByteArrayLiteral("\\u") + QByteArray::number(Value, 16).rightJustified(4, '0');
+    };
+    if (QChar::requiresSurrogates(CodePoint))
+        return Unit(QChar::highSurrogate(CodePoint)) + Unit(QChar::lowSurrogate(CodePoint));
+    return Unit(uint(CodePoint));
 }
 
 } // namespace
@@ -207,9 +232,8 @@ TJsonText JsonText(const QByteArray &Bytes)
             Out += "\\t";
             break;
         default:
-            if (IsControl(CodePoint))
-                Out += QByteArrayLiteral("\\u00") +
-                       QByteArray::number(uint(CodePoint), 16).rightJustified(2, '0');
+            if (IsControl(CodePoint) || IsInvisibleFormat(CodePoint))
+                Out += JsonEscape(CodePoint);
             else
                 Out += Bytes.mid(Pos, Length);
         }

@@ -4,14 +4,16 @@
 #include <QString>
 
 // Device texts are whatever bytes a device sent. These turn them into text
-// that is safe to print: a name cannot move the cursor, clear the screen or
-// split a line, and nothing is lost that a reader might need.
+// that is safe to print: a name cannot move the cursor, clear the screen,
+// split a line or reorder what the rest of the line shows, and nothing is
+// lost that a reader might need.
 
 // For the table and the tab-separated lines: valid UTF-8 stays as it is;
 // tab, CR, LF and backslash become \t, \r, \n and \\; other control
-// characters and bytes that are not UTF-8 become \xHH, one per byte. The
-// result never holds a control character and can be turned back into the
-// bytes exactly.
+// characters, invisible format characters (bidi controls, zero-width
+// characters, U+2028 and U+2029) and bytes that are not UTF-8 become \xHH,
+// one per byte. The result never holds such a character and can be turned
+// back into the bytes exactly.
 [[nodiscard]] QString EscapeDeviceText(const QByteArray &Bytes);
 
 // The escaped text padded with spaces or shortened with "…" to exactly Width
@@ -30,6 +32,7 @@ struct TJsonText
 };
 
 // A JSON string of the text in full, zero bytes included (as \u0000).
-// Control characters, C1 controls among them, are escaped so that printing
-// the line cannot drive a terminal.
+// Control characters, C1 controls among them, and the invisible format
+// characters above are escaped so that printing the line cannot drive a
+// terminal or reorder what it shows.
 [[nodiscard]] TJsonText JsonText(const QByteArray &Bytes);

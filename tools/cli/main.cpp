@@ -70,6 +70,11 @@ int main(int argc, char *argv[])
         Format = OutOnTerminal ? TOutputFormat::Table : TOutputFormat::Tsv;
 
     TDeviceOutput Output(&Out, Format);
+    if (Format == TOutputFormat::Csv && OutOnTerminal) {
+        Output.SetEscapedCsv(true);
+        Errors.write("zev-search-cli: device texts are shown escaped on a terminal; "
+                     "files and pipes get their exact bytes\n");
+    }
     TStatusLine Status(&Errors, ErrorsOnTerminal);
     TCliSearch Search(Options, Output, Status, OutOnTerminal && ErrorsOnTerminal);
     return Search.Run();

@@ -15,6 +15,27 @@ int HexDigit(char Digit)
     return -1;
 }
 
+// A field quoted in an error message: printable ASCII as it is, every other
+// byte as \xHH, and cut short, so that a bad file cannot drive the terminal
+// that shows the message or flood it.
+QString Quoted(const QByteArray &Field)
+{
+    constexpr qsizetype Shown = 40;
+    QString Text = QStringLiteral("\"");
+    for (qsizetype I = 0; I < Field.size() && I < Shown; ++I) {
+        const auto Byte = static_cast<unsigned char>(Field[I]);
+        if (Byte == '\\')
+            Text += QStringLiteral("\\\\");
+        else if (Byte >= 0x20 && Byte < 0x7F)
+            Text += QLatin1Char(char(Byte));
+        else
+            Text += QStringLiteral("\\x%1").arg(Byte, 2, 16, QLatin1Char('0'));
+    }
+    if (Field.size() > Shown)
+        Text += QStringLiteral("...");
+    return Text + u'"';
+}
+
 bool ParseLine(const QByteArray &Line, TSimDevice &Device, QString &Error)
 {
     const QList<QByteArray> Fields = Line.split('\t');
@@ -37,16 +58,15 @@ bool ParseLine(const QByteArray &Line, TSimDevice &Device, QString &Error)
         return false;
     }
     if (!ParseMAC(Fields[2], Device.MAC)) {
-        Error = QStringLiteral("bad MAC address \"%1\" (expected aa:bb:cc:dd:ee:ff)")
-                    .arg(QString::fromUtf8(Fields[2]));
+        Error = QStringLiteral("bad MAC address %1 (expected aa:bb:cc:dd:ee:ff)").arg(Quoted(Fields[2]));
         return false;
     }
     static const char *const AddressNames[] = {"IP address", "mask", "gateway"};
     quint32 *const Addresses[] = {&Device.IP, &Device.Mask, &Device.Gateway};
     for (int I = 0; I < 3; ++I) {
         if (!ParseIPv4(Fields[3 + I], *Addresses[I])) {
-            Error = QStringLiteral("bad %1 \"%2\" (expected a dotted IPv4 address)")
-                        .arg(QLatin1String(AddressNames[I]), QString::fromUtf8(Fields[3 + I]));
+            Error = QStringLiteral("bad %1 %2 (expected a dotted IPv4 address)")
+                        .arg(QLatin1String(AddressNames[I]), Quoted(Fields[3 + I]));
             return false;
         }
     }
@@ -148,5 +168,13 @@ TDevicesFile ReadDevicesFile(const QString &FileName)
         Result.Error = File.errorString();
         return Result;
     }
-    return ParseDevicesFile(File.readAll());
+    // Read one byte beyond the limit: a device such as /dev/zero has no size.
+    const QByteArray Text = File.read(MaxDevicesFileBytes + 1);
+    if (Text.size() > MaxDevicesFileBytes) {
+        TDevicesFile Result;
+        Result.Error = QStringLiteral("larger than %1 MiB, the limit for a devices file")
+                           .arg(MaxDevicesFileBytes / (1024 * 1024));
+        return Result;
+    }
+    return ParseDevicesFile(Text);
 }

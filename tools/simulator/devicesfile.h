@@ -18,7 +18,12 @@ struct TDevicesFile
     int ErrorLine = 0;
 };
 
+// Far more than any list of devices needs; it keeps a wrong path (a device
+// such as /dev/zero, a pipe, a huge file) from filling memory.
+inline constexpr qint64 MaxDevicesFileBytes = 16 * 1024 * 1024;
+
 [[nodiscard]] TDevicesFile ParseDevicesFile(const QByteArray &Text);
+// Refuses a file larger than MaxDevicesFileBytes without reading further.
 [[nodiscard]] TDevicesFile ReadDevicesFile(const QString &FileName);
 
 // \xHH and \\ replaced by the bytes they stand for; false on any other
