@@ -85,7 +85,7 @@ void TestDeviceDiagnosis::kinds_data()
     QTest::addColumn<QStringList>("Expected");
 
     const QStringList Office{u"192.168.1.10/24"_s};
-    const auto Dev = [](const QString &MAC, const char *Rest) {
+    const auto Dev = [](const QString &MAC, const char *Rest) -> QString {
         return MAC + u' ' + QString::fromLatin1(Rest);
     };
 
