@@ -128,13 +128,17 @@ QPoint InkOrigin(const QImage &Image, const QRect &Area, QColor Background)
 }
 
 // Rests the mouse on a row, as the window system reports it, and returns
-// the tooltip shown; empty when none is.
+// the text of the tooltip shown; empty when none is.
 QString HoverRow(TSearchGrid &Grid, int Row)
 {
     const QPoint Pos = RowPoint(Grid, Row);
     QHelpEvent Help(QEvent::ToolTip, Pos, Grid.viewport()->mapToGlobal(Pos));
     QCoreApplication::sendEvent(Grid.viewport(), &Help);
-    return QToolTip::isVisible() ? QToolTip::text() : QString();
+    if (!QToolTip::isVisible())
+        return {};
+    QTextDocument Shown;
+    Shown.setHtml(QToolTip::text());
+    return Shown.toRawText();
 }
 
 TDevice DeviceAt(const QByteArray &Name, const QByteArray &MAC, const QByteArray &IP)
@@ -944,11 +948,12 @@ void TestSearchGrid::toolTipSaysWhyADeviceIsOutOfReach()
         "and cannot reach it. Give this computer an address in the device's subnet, such as "
         "198.18.7.254/24 on the network adapter with 203.0.113.1, or change the device's address.");
     QCOMPARE(Grid.RowToolTip(1), ForeignText);
-    QCOMPARE(HoverRow(Grid, 1), Qt::convertFromPlainText(ForeignText));
+    QCOMPARE(HoverRow(Grid, 1), ForeignText);
 
     Grid.AddDevice(DeviceAt("Copy", "02:5A:45:00:00:03", "192.168.1.20"), QStringLiteral("192.168.1.10"));
-    QVERIFY2(HoverRow(Grid, 0).contains(QStringLiteral("Device 3 (02:5A:45:00:00:03) also uses 192.168.1.20")),
-             qPrintable(QToolTip::text()));
+    const QString Conflict = HoverRow(Grid, 0);
+    QVERIFY2(Conflict.contains(QStringLiteral("Device 3 (02:5A:45:00:00:03) also uses 192.168.1.20")),
+             qPrintable(Conflict));
     QVERIFY(HoverRow(Grid, 2).contains(QStringLiteral("Device 1 (02:5A:45:00:00:01) also uses 192.168.1.20")));
 
     // Sorted by name: Copy, Foreign, Office.
