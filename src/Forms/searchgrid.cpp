@@ -150,7 +150,8 @@ bool TSearchGrid::viewportEvent(QEvent *Event)
     // Shown as long as the mouse stays on the row; rich text so that it wraps.
     const QRect Row = visualRect(model()->index(Index.row(), 0)) |
                       visualRect(model()->index(Index.row(), SearchGridColumnCount - 1));
-    QToolTip::showText(Help->globalPos(), Qt::convertFromPlainText(Text, Qt::WhiteSpaceNormal), viewport(), Row);
+    QToolTip::showText(Help->globalPos(), Qt::convertFromPlainText(Text, Qt::WhiteSpaceNormal), viewport(),
+                       Row);
     return true;
 }
 

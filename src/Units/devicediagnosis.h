@@ -13,7 +13,8 @@
 #include <optional>
 
 // Why a device that answered the search may still be out of reach.
-enum class TDeviceProblemKind {
+enum class TDeviceProblemKind
+{
     // Its address lies in none of this computer's subnets.
     OutsideLocalSubnets,
     // Another device with another MAC address uses the same address.

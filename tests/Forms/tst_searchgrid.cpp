@@ -954,7 +954,8 @@ void TestSearchGrid::toolTipSaysWhyADeviceIsOutOfReach()
     const QString Conflict = HoverRow(Grid, 0);
     QVERIFY2(Conflict.contains(QStringLiteral("Device 3 (02:5A:45:00:00:03) also uses 192.168.1.20")),
              qPrintable(Conflict));
-    QVERIFY(HoverRow(Grid, 2).contains(QStringLiteral("Device 1 (02:5A:45:00:00:01) also uses 192.168.1.20")));
+    QVERIFY(
+        HoverRow(Grid, 2).contains(QStringLiteral("Device 1 (02:5A:45:00:00:01) also uses 192.168.1.20")));
 
     // Sorted by name: Copy, Foreign, Office.
     ClickHeading(Grid, 1);

@@ -91,8 +91,8 @@ void TestDeviceDiagnosis::kinds_data()
 
     QTest::newRow("none") << Office << QStringList{Dev(A, "192.168.1.20 255.255.255.0 192.168.1.1")}
                           << QStringList{u""_s};
-    QTest::newRow("no gateway is fine") << Office << QStringList{Dev(A, "192.168.1.20 255.255.255.0 0.0.0.0")}
-                                        << QStringList{u""_s};
+    QTest::newRow("no gateway is fine")
+        << Office << QStringList{Dev(A, "192.168.1.20 255.255.255.0 0.0.0.0")} << QStringList{u""_s};
     QTest::newRow("outside") << Office << QStringList{Dev(A, "10.0.0.5 255.255.255.0 10.0.0.1")}
                              << QStringList{u"outside_local_subnets"_s};
     QTest::newRow("outside, by the local prefix not the device's")
@@ -104,7 +104,8 @@ void TestDeviceDiagnosis::kinds_data()
         << QStringList{u""_s, u"outside_local_subnets"_s};
     QTest::newRow("local /32 holds only itself")
         << QStringList{u"192.168.1.10/32"_s}
-        << QStringList{Dev(A, "192.168.1.20 255.255.255.0 0.0.0.0"), Dev(B, "192.168.1.10 255.255.255.0 0.0.0.0")}
+        << QStringList{Dev(A, "192.168.1.20 255.255.255.0 0.0.0.0"),
+                       Dev(B, "192.168.1.10 255.255.255.0 0.0.0.0")}
         << QStringList{u"outside_local_subnets"_s, u"address_of_this_computer"_s};
     QTest::newRow("local /31 holds two hosts")
         << QStringList{u"10.0.0.0/31"_s}
@@ -123,44 +124,46 @@ void TestDeviceDiagnosis::kinds_data()
         << QStringList{u"fe80::1/64"_s, u"192.168.1.10/24"_s}
         << QStringList{Dev(A, "192.168.1.20 255.255.255.0 0.0.0.0")} << QStringList{u""_s};
 
-    QTest::newRow("address conflict on both")
-        << Office
-        << QStringList{Dev(A, "192.168.1.20 255.255.255.0 0.0.0.0"), Dev(B, "192.168.1.20 255.255.255.0 0.0.0.0")}
-        << QStringList{u"address_conflict"_s, u"address_conflict"_s};
+    QTest::newRow("address conflict on both") << Office
+                                              << QStringList{Dev(A, "192.168.1.20 255.255.255.0 0.0.0.0"),
+                                                             Dev(B, "192.168.1.20 255.255.255.0 0.0.0.0")}
+                                              << QStringList{u"address_conflict"_s, u"address_conflict"_s};
     QTest::newRow("address conflict of three")
         << Office
-        << QStringList{Dev(A, "192.168.1.20 255.255.255.0 0.0.0.0"), Dev(B, "192.168.1.21 255.255.255.0 0.0.0.0"),
+        << QStringList{Dev(A, "192.168.1.20 255.255.255.0 0.0.0.0"),
+                       Dev(B, "192.168.1.21 255.255.255.0 0.0.0.0"),
                        Dev(C, "192.168.1.20 255.255.255.0 0.0.0.0"),
                        u"02:5A:45:00:00:0D 192.168.1.20 255.255.255.0 0.0.0.0"_s}
         << QStringList{u"address_conflict"_s, u""_s, u"address_conflict"_s, u"address_conflict"_s};
-    QTest::newRow("address of this computer")
-        << QStringList{u"192.168.1.10/24"_s, u"10.0.0.1/24"_s}
-        << QStringList{Dev(A, "10.0.0.1 255.255.255.0 0.0.0.0")}
-        << QStringList{u"address_of_this_computer"_s};
-    QTest::newRow("one MAC, two addresses")
-        << Office
-        << QStringList{Dev(A, "192.168.1.20 255.255.255.0 0.0.0.0"), Dev(A, "192.168.1.21 255.255.255.0 0.0.0.0")}
-        << QStringList{u"duplicate_mac"_s, u"duplicate_mac"_s};
+    QTest::newRow("address of this computer") << QStringList{u"192.168.1.10/24"_s, u"10.0.0.1/24"_s}
+                                              << QStringList{Dev(A, "10.0.0.1 255.255.255.0 0.0.0.0")}
+                                              << QStringList{u"address_of_this_computer"_s};
+    QTest::newRow("one MAC, two addresses") << Office
+                                            << QStringList{Dev(A, "192.168.1.20 255.255.255.0 0.0.0.0"),
+                                                           Dev(A, "192.168.1.21 255.255.255.0 0.0.0.0")}
+                                            << QStringList{u"duplicate_mac"_s, u"duplicate_mac"_s};
     QTest::newRow("one MAC, one address, two names is no address conflict")
-        << Office << QStringList{Dev(A, "192.168.1.20 255.255.255.0 0.0.0.0"), Dev(A, "192.168.1.20 255.255.255.0 0.0.0.0")}
+        << Office
+        << QStringList{Dev(A, "192.168.1.20 255.255.255.0 0.0.0.0"),
+                       Dev(A, "192.168.1.20 255.255.255.0 0.0.0.0")}
         << QStringList{u"duplicate_mac"_s, u"duplicate_mac"_s};
 
     QTest::newRow("mask with gaps, nothing else judged by it")
         << Office << QStringList{Dev(A, "192.168.1.20 255.255.0.255 10.9.9.9")}
         << QStringList{u"mask_not_contiguous"_s};
-    QTest::newRow("mask that is no address") << Office << QStringList{Dev(A, "192.168.1.20 255.255.255 0.0.0.0")}
-                                             << QStringList{u""_s};
-    QTest::newRow("network address")
-        << Office << QStringList{Dev(A, "192.168.1.0 255.255.255.0 0.0.0.0")} << QStringList{u"network_address"_s};
-    QTest::newRow("broadcast address")
-        << Office << QStringList{Dev(A, "192.168.1.255 255.255.255.0 0.0.0.0")}
-        << QStringList{u"broadcast_address"_s};
+    QTest::newRow("mask that is no address")
+        << Office << QStringList{Dev(A, "192.168.1.20 255.255.255 0.0.0.0")} << QStringList{u""_s};
+    QTest::newRow("network address") << Office << QStringList{Dev(A, "192.168.1.0 255.255.255.0 0.0.0.0")}
+                                     << QStringList{u"network_address"_s};
+    QTest::newRow("broadcast address") << Office << QStringList{Dev(A, "192.168.1.255 255.255.255.0 0.0.0.0")}
+                                       << QStringList{u"broadcast_address"_s};
     QTest::newRow("/30 has a network address")
         << QStringList{u"10.0.0.1/30"_s} << QStringList{Dev(A, "10.0.0.0 255.255.255.252 0.0.0.0")}
         << QStringList{u"network_address"_s};
     QTest::newRow("/31 has no network nor broadcast address")
         << QStringList{u"10.0.0.1/31"_s}
-        << QStringList{Dev(A, "10.0.0.0 255.255.255.254 10.0.0.1"), Dev(B, "10.0.0.1 255.255.255.254 0.0.0.0")}
+        << QStringList{Dev(A, "10.0.0.0 255.255.255.254 10.0.0.1"),
+                       Dev(B, "10.0.0.1 255.255.255.254 0.0.0.0")}
         << QStringList{u""_s, u"address_of_this_computer"_s};
     QTest::newRow("/32 device without gateway")
         << Office << QStringList{Dev(A, "192.168.1.20 255.255.255.255 0.0.0.0")} << QStringList{u""_s};
@@ -172,7 +175,8 @@ void TestDeviceDiagnosis::kinds_data()
         << QStringList{u"gateway_outside_subnet"_s};
 
     QTest::newRow("record of a datagram that was no reply")
-        << Office << QStringList{u""_s, Dev(A, "192.168.1.20 255.255.255.0 0.0.0.0")} << QStringList{u""_s, u""_s};
+        << Office << QStringList{u""_s, Dev(A, "192.168.1.20 255.255.255.0 0.0.0.0")}
+        << QStringList{u""_s, u""_s};
     QTest::newRow("partial record: address without mask")
         << Office << QStringList{Dev(A, "10.0.0.5 - -")} << QStringList{u"outside_local_subnets"_s};
 
@@ -183,7 +187,8 @@ void TestDeviceDiagnosis::kinds_data()
                        u"outside_local_subnets,address_conflict"_s};
     QTest::newRow("combined: this computer's address, same MAC elsewhere, broadcast")
         << QStringList{u"192.168.1.10/24"_s, u"10.0.0.255/8"_s}
-        << QStringList{Dev(A, "10.0.0.255 255.255.255.0 0.0.0.0"), Dev(A, "192.168.1.20 255.255.255.0 0.0.0.0")}
+        << QStringList{Dev(A, "10.0.0.255 255.255.255.0 0.0.0.0"),
+                       Dev(A, "192.168.1.20 255.255.255.0 0.0.0.0")}
         << QStringList{u"address_of_this_computer,duplicate_mac,broadcast_address"_s, u"duplicate_mac"_s};
 }
 
@@ -211,7 +216,8 @@ void TestDeviceDiagnosis::advice_data()
     QTest::addColumn<QString>("Advice");
 
     const QStringList Lab{u"203.0.113.1/24"_s};
-    const QString Change = u"Change the device's address and subnet mask to suit one of this computer's subnets."_s;
+    const QString Change =
+        u"Change the device's address and subnet mask to suit one of this computer's subnets."_s;
 
     QTest::newRow("the top of the device's subnet, named with the adapter")
         << Lab << QStringList{A + u" 198.18.7.50 255.255.255.0 0.0.0.0 203.0.113.1"_s}
@@ -225,8 +231,8 @@ void TestDeviceDiagnosis::advice_data()
                                          << u"such as 198.18.7.254/24, or change the device's address."_s;
     QTest::newRow("/16") << Lab << QStringList{A + u" 172.16.3.4 255.255.0.0 0.0.0.0"_s}
                          << u"such as 172.16.255.254/16,"_s;
-    QTest::newRow("/31: the other address") << Lab << QStringList{A + u" 10.9.9.0 255.255.255.254 0.0.0.0"_s}
-                                            << u"such as 10.9.9.1/31,"_s;
+    QTest::newRow("/31: the other address")
+        << Lab << QStringList{A + u" 10.9.9.0 255.255.255.254 0.0.0.0"_s} << u"such as 10.9.9.1/31,"_s;
     QTest::newRow("/31 with both addresses used")
         << Lab
         << QStringList{A + u" 10.9.9.0 255.255.255.254 0.0.0.0"_s, B + u" 10.9.9.1 255.255.255.254 0.0.0.0"_s}
@@ -234,8 +240,8 @@ void TestDeviceDiagnosis::advice_data()
     QTest::newRow("/32: no room") << Lab << QStringList{A + u" 10.9.9.0 255.255.255.255 0.0.0.0"_s} << Change;
     QTest::newRow("a mask with gaps") << Lab << QStringList{A + u" 10.9.9.9 255.0.255.0 0.0.0.0"_s} << Change;
     QTest::newRow("no mask") << Lab << QStringList{A + u" 10.9.9.9 - -"_s} << Change;
-    QTest::newRow("an address of no network") << Lab << QStringList{A + u" 0.0.0.7 255.255.255.0 0.0.0.0"_s}
-                                              << Change;
+    QTest::newRow("an address of no network")
+        << Lab << QStringList{A + u" 0.0.0.7 255.255.255.0 0.0.0.0"_s} << Change;
 }
 
 void TestDeviceDiagnosis::advice()
@@ -252,13 +258,14 @@ void TestDeviceDiagnosis::advice()
 
 void TestDeviceDiagnosis::textsNameTheOtherDevice()
 {
-    const QList<QList<TDeviceProblem>> Problems =
-        DiagnoseDevices(Devices({A + u" 192.168.1.20 255.255.255.0 0.0.0.0"_s, B + u" 192.168.1.21 255.255.255.0 0.0.0.0"_s,
-                                 C + u" 192.168.1.20 255.255.255.0 0.0.0.0"_s}),
-                        Locals({u"192.168.1.10/24"_s}));
-    QCOMPARE(Problems[0].front().Text,
-             u"Device 3 (02:5A:45:00:00:0C) also uses 192.168.1.20, so the computer reaches only one of them, "
-             "and not always the same. Give each device an address of its own."_s);
+    const QList<QList<TDeviceProblem>> Problems = DiagnoseDevices(
+        Devices({A + u" 192.168.1.20 255.255.255.0 0.0.0.0"_s, B + u" 192.168.1.21 255.255.255.0 0.0.0.0"_s,
+                 C + u" 192.168.1.20 255.255.255.0 0.0.0.0"_s}),
+        Locals({u"192.168.1.10/24"_s}));
+    QCOMPARE(
+        Problems[0].front().Text,
+        u"Device 3 (02:5A:45:00:00:0C) also uses 192.168.1.20, so the computer reaches only one of them, "
+        "and not always the same. Give each device an address of its own."_s);
     QCOMPARE(Problems[0].front().Note, u"IP also on #3"_s);
     QVERIFY(Problems[2].front().Text.startsWith(u"Device 1 (02:5A:45:00:00:0A) also uses"_s));
 

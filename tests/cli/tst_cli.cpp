@@ -229,11 +229,10 @@ void TestCli::diagnosis()
 {
     TNetworkLab Lab;
     ZEV_REQUIRE_LAB(Lab);
-    const QByteArray Troubled =
-        "Good\tZEV+\t02:5a:45:00:00:11\t10.201.1.2\t255.255.255.0\t10.201.1.254\n"
-        "Factory\tZEV+\t02:5a:45:00:00:12\t192.168.0.10\t255.255.255.0\t0.0.0.0\n"
-        "Twin\tZEV\t02:5a:45:00:00:13\t10.201.1.2\t255.255.255.0\t10.201.1.254\n"
-        "Gappy\tZEV\t02:5a:45:00:00:14\t10.201.1.9\t255.255.0.255\t10.201.1.254\n";
+    const QByteArray Troubled = "Good\tZEV+\t02:5a:45:00:00:11\t10.201.1.2\t255.255.255.0\t10.201.1.254\n"
+                                "Factory\tZEV+\t02:5a:45:00:00:12\t192.168.0.10\t255.255.255.0\t0.0.0.0\n"
+                                "Twin\tZEV\t02:5a:45:00:00:13\t10.201.1.2\t255.255.255.0\t10.201.1.254\n"
+                                "Gappy\tZEV\t02:5a:45:00:00:14\t10.201.1.9\t255.255.0.255\t10.201.1.254\n";
     QVERIFY2(StartLab(Lab, {u"all"_s}, Troubled), qPrintable(Lab.ErrorString()));
 
     const TRun Json = RunCli(Lab, {u"--json"_s, u"--timeout-ms=300"_s, u"--idle-limit=2"_s});
@@ -250,7 +249,8 @@ void TestCli::diagnosis()
         {true, {}, {}},
         {false, u"outside_local_subnets"_s,
          u"192.168.0.10 is in none of this computer's subnets, so the computer does not send to it directly "
-         "and cannot reach it. Give this computer an address in the device's subnet, such as 192.168.0.254/24 "
+         "and cannot reach it. Give this computer an address in the device's subnet, such as "
+         "192.168.0.254/24 "
          "on the network adapter with 10.201.1.1, or change the device's address."_s},
         {false, u"address_conflict"_s,
          u"Device 1 (02:5A:45:00:00:11) also uses 10.201.1.2, so the computer reaches only one of them, and "
@@ -282,16 +282,18 @@ void TestCli::diagnosis()
     QCOMPARE(Rows.size(), 6);
     QVERIFY(Rows[0].endsWith(QByteArray("  Model" + QByteArray(7, ' ') + "  Note")));
     QVERIFY(Rows[1].endsWith("  10.201.1.254     ZEV+"));
-    QVERIFY(Rows[2].endsWith(QByteArray("  ZEV+" + QByteArray(8, ' ') + "  other subnet: add 192.168.0.254/24")));
+    QVERIFY(
+        Rows[2].endsWith(QByteArray("  ZEV+" + QByteArray(8, ' ') + "  other subnet: add 192.168.0.254/24")));
     QVERIFY(Rows[3].endsWith(QByteArray("  ZEV" + QByteArray(9, ' ') + "  IP also on #1")));
     QVERIFY(Rows[4].endsWith(QByteArray("  ZEV" + QByteArray(9, ' ') + "  invalid mask")));
 
     // The tab-separated lines and the CSV carry no diagnosis.
     const TRun Tsv = RunCli(Lab, {u"--tsv"_s, u"--timeout-ms=300"_s, u"--idle-limit=2"_s});
-    QCOMPARE(Tsv.Out, QByteArray("1\tGood\t02:5A:45:00:00:11\t10.201.1.2\t255.255.255.0\t10.201.1.254\tZEV+\n"
-                                 "2\tFactory\t02:5A:45:00:00:12\t192.168.0.10\t255.255.255.0\t0.0.0.0\tZEV+\n"
-                                 "3\tTwin\t02:5A:45:00:00:13\t10.201.1.2\t255.255.255.0\t10.201.1.254\tZEV\n"
-                                 "4\tGappy\t02:5A:45:00:00:14\t10.201.1.9\t255.255.0.255\t10.201.1.254\tZEV\n"));
+    QCOMPARE(Tsv.Out,
+             QByteArray("1\tGood\t02:5A:45:00:00:11\t10.201.1.2\t255.255.255.0\t10.201.1.254\tZEV+\n"
+                        "2\tFactory\t02:5A:45:00:00:12\t192.168.0.10\t255.255.255.0\t0.0.0.0\tZEV+\n"
+                        "3\tTwin\t02:5A:45:00:00:13\t10.201.1.2\t255.255.255.0\t10.201.1.254\tZEV\n"
+                        "4\tGappy\t02:5A:45:00:00:14\t10.201.1.9\t255.255.0.255\t10.201.1.254\tZEV\n"));
     const TRun Csv = RunCli(Lab, {u"--csv"_s, u"--timeout-ms=300"_s, u"--idle-limit=2"_s});
     QCOMPARE(Csv.Out.split('\n').size(), 6);
     QVERIFY(Csv.Out.contains("\r\n4,Gappy,02:5A:45:00:00:14,10.201.1.9,255.255.0.255,10.201.1.254,ZEV\r\n"));

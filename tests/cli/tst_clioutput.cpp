@@ -246,7 +246,8 @@ void TestCliOutput::lines_data()
     QTest::newRow("table heading") << TableHeaderLine()
                                    << QByteArray("     Device Name" + Spaces(13) + "  MAC Address" +
                                                  Spaces(6) + "  IP Address" + Spaces(5) + "  Subnet Mask" +
-                                                 Spaces(4) + "  Default Gateway  Model" + Spaces(7) + "  Note\n");
+                                                 Spaces(4) + "  Default Gateway  Model" + Spaces(7) +
+                                                 "  Note\n");
     QTest::newRow("table device") << TableLine(LabOne())
                                   << QByteArray("  1  Lab one" + Spaces(17) +
                                                 "  02:5A:45:00:00:01  10.201.1.2" + Spaces(5) +
@@ -275,20 +276,23 @@ void TestCliOutput::lines_data()
 
     QTest::newRow("JSON device")
         << JsonLine(LabOne())
-        << QByteArray("{\"number\":1,\"name\":\"Lab one\",\"mac\":\"02:5A:45:00:00:01\",\"ip\":\"10.201.1.2\","
-                      "\"mask\":\"255.255.255.0\",\"gateway\":\"10.201.1.254\","
-                      "\"model\":\"KLOD\",\"displayed_model\":\"ZEV+\","
-                      "\"adapter\":\"10.201.1.1\",\"adapter_prefix_length\":24,\"reachable\":true,"
-                      "\"problems\":[]}\n");
+        << QByteArray(
+               "{\"number\":1,\"name\":\"Lab one\",\"mac\":\"02:5A:45:00:00:01\",\"ip\":\"10.201.1.2\","
+               "\"mask\":\"255.255.255.0\",\"gateway\":\"10.201.1.254\","
+               "\"model\":\"KLOD\",\"displayed_model\":\"ZEV+\","
+               "\"adapter\":\"10.201.1.1\",\"adapter_prefix_length\":24,\"reachable\":true,"
+               "\"problems\":[]}\n");
     QTest::newRow("JSON device with problems")
         << JsonLine(WithProblems()).mid(JsonLine(LabOne()).indexOf("\"reachable\""))
         << QByteArray("\"reachable\":false,\"problems\":[{\"kind\":\"address_conflict\",\"text\":\"Device 3 "
-                      "(02:5A:45:00:00:03) also uses 10.201.1.2, \\\"so\\\".\"},{\"kind\":\"gateway_outside_subnet\","
+                      "(02:5A:45:00:00:03) also uses 10.201.1.2, "
+                      "\\\"so\\\".\"},{\"kind\":\"gateway_outside_subnet\","
                       "\"text\":\"The default gateway lies outside.\"}]}\n");
     QTest::newRow("JSON awkward device")
         << JsonLine(Awkward())
         << QByteArray(
-               "{\"number\":12,\"name\":\"A\\\"B, c\xef\xbf\xbd\\u0000tail\",\"name_hex\":\"4122422c2063ff007461696c\","
+               "{\"number\":12,\"name\":\"A\\\"B, "
+               "c\xef\xbf\xbd\\u0000tail\",\"name_hex\":\"4122422c2063ff007461696c\","
                "\"mac\":\"\",\"ip\":\"\",\"mask\":\"\",\"gateway\":\"\",\"model\":\"VELKAN-720\\u0000x\","
                "\"displayed_model\":\"VELKAN-720\\u0000x\",\"adapter\":\"\",\"adapter_prefix_length\":null,"
                "\"reachable\":true,\"problems\":[]}\n");

@@ -112,7 +112,8 @@ QByteArray JsonLine(const TFoundDevice &Found)
     AddJsonMember(Object, "displayed_model", DisplayedModel(Device.Model));
     AddJsonMember(Object, "adapter", Found.Adapter.toUtf8());
     AddMember(Object, "adapter_prefix_length",
-              Found.AdapterPrefixLength < 0 ? QByteArray("null") : QByteArray::number(Found.AdapterPrefixLength));
+              Found.AdapterPrefixLength < 0 ? QByteArray("null")
+                                            : QByteArray::number(Found.AdapterPrefixLength));
     AddMember(Object, "reachable", IsReachable(Found.Problems) ? "true" : "false");
     AddMember(Object, "problems", ProblemsJson(Found.Problems));
     Object += "}\n";
