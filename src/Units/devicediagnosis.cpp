@@ -140,6 +140,8 @@ QString DeviceProblemKindName(TDeviceProblemKind Kind)
         return QStringLiteral("network_address");
     case TDeviceProblemKind::BroadcastAddress:
         return QStringLiteral("broadcast_address");
+    case TDeviceProblemKind::ComputerOutsideDeviceSubnet:
+        return QStringLiteral("computer_outside_device_subnet");
     case TDeviceProblemKind::GatewayOutsideSubnet:
         return QStringLiteral("gateway_outside_subnet");
     }
@@ -361,6 +363,28 @@ void TDeviceDiagnosis::OwnSettings(const TEntry &Entry, QList<TDeviceProblem> &P
                                  .arg(IP, Subnet),
                              QStringLiteral("IP is the broadcast address")});
     }
+
+    // This computer sends to the device directly, but the device, judging by
+    // its mask, answers this computer through its gateway, if at all.
+    const TSubnet *Reaching = nullptr;
+    for (const TSubnet &Local : LocalSubnets) {
+        if (InSubnet(*Entry.IP, Local.Address, Local.PrefixLength)) {
+            Reaching = &Local;
+            break;
+        }
+    }
+    bool ComputerInside = false;
+    for (const quint32 Local : LocalIPs)
+        ComputerInside = ComputerInside || InSubnet(Local, Network, PrefixLength);
+    if (Reaching && !ComputerInside)
+        Problems.append(
+            {TDeviceProblemKind::ComputerOutsideDeviceSubnet,
+             QStringLiteral("The subnet mask %1 leaves this computer's address %2 outside the "
+                            "device's subnet %3, so the device answers it through its gateway, if "
+                            "at all. Give the device the mask of this computer's subnet, %4.")
+                 .arg(Latin1(Entry.Device.Mask), AddressText(Reaching->Address), Subnet,
+                      AddressText(PrefixMask(Reaching->PrefixLength))),
+             QStringLiteral("mask leaves this computer out")});
 
     if (Entry.Gateway && *Entry.Gateway != 0 && !InSubnet(*Entry.Gateway, Network, PrefixLength))
         Problems.append({TDeviceProblemKind::GatewayOutsideSubnet,

@@ -28,6 +28,9 @@ enum class TDeviceProblemKind
     // Its address is its own subnet's network or broadcast address.
     NetworkAddress,
     BroadcastAddress,
+    // Its mask leaves every address of this computer outside its subnet,
+    // although this computer has the device in one of its own.
+    ComputerOutsideDeviceSubnet,
     // Its gateway lies outside its own subnet.
     GatewayOutsideSubnet,
 };

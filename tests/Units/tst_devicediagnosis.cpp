@@ -100,7 +100,7 @@ void TestDeviceDiagnosis::kinds_data()
         << QStringList{u"outside_local_subnets"_s};
     QTest::newRow("several local addresses, inside the second")
         << QStringList{u"192.168.1.10/24"_s, u"10.0.0.1/8"_s}
-        << QStringList{Dev(A, "10.20.30.40 255.255.255.0 0.0.0.0"), Dev(B, "172.16.0.5 255.255.0.0 0.0.0.0")}
+        << QStringList{Dev(A, "10.20.30.40 255.0.0.0 0.0.0.0"), Dev(B, "172.16.0.5 255.255.0.0 0.0.0.0")}
         << QStringList{u""_s, u"outside_local_subnets"_s};
     QTest::newRow("local /32 holds only itself")
         << QStringList{u"192.168.1.10/32"_s}
@@ -111,9 +111,9 @@ void TestDeviceDiagnosis::kinds_data()
         << QStringList{u"10.0.0.0/31"_s}
         << QStringList{Dev(A, "10.0.0.1 255.255.255.254 0.0.0.0"), Dev(B, "10.0.0.2 255.255.255.254 0.0.0.0")}
         << QStringList{u""_s, u"outside_local_subnets"_s};
-    QTest::newRow("local /0 holds everything")
+    QTest::newRow("local /0 holds everything, the device's /16 not the computer")
         << QStringList{u"10.0.0.1/0"_s} << QStringList{Dev(A, "172.16.0.5 255.255.0.0 0.0.0.0")}
-        << QStringList{u""_s};
+        << QStringList{u"computer_outside_device_subnet"_s};
     QTest::newRow("unknown local prefix is not judged")
         << QStringList{u"192.168.1.10"_s} << QStringList{Dev(A, "10.0.0.5 255.255.255.0 0.0.0.0")}
         << QStringList{u""_s};
@@ -165,11 +165,20 @@ void TestDeviceDiagnosis::kinds_data()
         << QStringList{Dev(A, "10.0.0.0 255.255.255.254 10.0.0.1"),
                        Dev(B, "10.0.0.1 255.255.255.254 0.0.0.0")}
         << QStringList{u""_s, u"address_of_this_computer"_s};
-    QTest::newRow("/32 device without gateway")
-        << Office << QStringList{Dev(A, "192.168.1.20 255.255.255.255 0.0.0.0")} << QStringList{u""_s};
+    QTest::newRow("/32 device alone in its subnet")
+        << Office << QStringList{Dev(A, "192.168.1.20 255.255.255.255 0.0.0.0")}
+        << QStringList{u"computer_outside_device_subnet"_s};
     QTest::newRow("/32 device with a gateway")
         << Office << QStringList{Dev(A, "192.168.1.20 255.255.255.255 192.168.1.1")}
-        << QStringList{u"gateway_outside_subnet"_s};
+        << QStringList{u"computer_outside_device_subnet,gateway_outside_subnet"_s};
+    QTest::newRow("device mask narrower than the computer's")
+        << Office << QStringList{Dev(A, "192.168.1.21 255.255.255.252 192.168.1.22")}
+        << QStringList{u"computer_outside_device_subnet"_s};
+    QTest::newRow("device mask wider than the computer's")
+        << Office << QStringList{Dev(A, "192.168.1.20 255.255.0.0 192.168.7.1")} << QStringList{u""_s};
+    QTest::newRow("device mask narrower, another local address inside")
+        << QStringList{u"192.168.1.10/24"_s, u"192.168.1.22/32"_s}
+        << QStringList{Dev(A, "192.168.1.21 255.255.255.252 0.0.0.0")} << QStringList{u""_s};
     QTest::newRow("gateway outside the device's subnet")
         << Office << QStringList{Dev(A, "192.168.1.20 255.255.255.0 192.168.2.1")}
         << QStringList{u"gateway_outside_subnet"_s};
@@ -276,6 +285,15 @@ void TestDeviceDiagnosis::textsNameTheOtherDevice()
     const TDeviceProblem Last = DiagnoseDevices(Devices(Many), Locals({u"10.0.0.1/24"_s})).back().front();
     QVERIFY2(Last.Text.startsWith(u"Devices 1, 2, 3 and 2 more also use 10.0.0.9,"_s), qPrintable(Last.Text));
     QCOMPARE(Last.Note, u"IP also on #1, #2, #3, \u2026"_s);
+
+    const TDeviceProblem Narrow = DiagnoseDevices(Devices({A + u" 192.168.1.20 255.255.255.248 0.0.0.0"_s}),
+                                                  Locals({u"192.168.1.10/24"_s}))
+                                      .front()
+                                      .front();
+    QCOMPARE(Narrow.Text,
+             u"The subnet mask 255.255.255.248 leaves this computer's address 192.168.1.10 outside the "
+             "device's subnet 192.168.1.16/29, so the device answers it through its gateway, if at "
+             "all. Give the device the mask of this computer's subnet, 255.255.255.0."_s);
 }
 
 void TestDeviceDiagnosis::reachable_data()
@@ -288,6 +306,7 @@ void TestDeviceDiagnosis::reachable_data()
     QTest::newRow("outside") << u"10.0.0.5 255.255.255.0 0.0.0.0"_s << false;
     QTest::newRow("mask with gaps") << u"192.168.1.20 255.0.255.0 0.0.0.0"_s << false;
     QTest::newRow("broadcast address") << u"192.168.1.255 255.255.255.0 0.0.0.0"_s << false;
+    QTest::newRow("mask leaves this computer out") << u"192.168.1.20 255.255.255.248 0.0.0.0"_s << false;
 }
 
 void TestDeviceDiagnosis::reachable()
