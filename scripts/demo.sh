@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # shellcheck disable=SC2317 # the clean-up functions run from traps
 # Shows ZEV Search without hardware: builds what is needed, makes a throw-away
-# lab of network namespaces in which the device simulator plays a dozen
+# lab of network namespaces in which the device simulator plays fourteen
 # devices on three segments, runs the window (or, with --cli, the command-line
 # front end) inside the lab, and removes the lab when it ends. Nothing reaches
 # the machine's own network. Needs root for the namespaces.
@@ -12,9 +12,12 @@ usage() {
 Usage: sudo bash scripts/demo.sh [OPTIONS] [--cli [CLI OPTIONS...]]
 
 Starts ZEV Search inside a lab of network namespaces where simulated devices
-answer: five in an office segment, six in a workshop segment, and one on a
-foreign subnet that answers by broadcast. The lab is removed when the window
-closes, on Ctrl+C, or when the time is up.
+answer: five in an office segment, eight in a workshop segment, and one on a
+foreign subnet that answers by broadcast. Three of them cannot be reached, as
+the window's tooltips and the command line's notes explain: the one on the
+foreign subnet, one whose address another device already uses, and one whose
+subnet mask cannot work. The lab is removed when the window closes, on
+Ctrl+C, or when the time is up.
 
   --cli [CLI OPTIONS...]  run zev-search-cli in the lab instead of the window;
                           every argument after --cli goes to it (--csv, --json,
@@ -409,8 +412,9 @@ start_devices foreign "$devices/foreign-subnet.devices" --reply-to broadcast
 
 {
     echo "demo: lab ${prefix%-} is up: the scanner has 192.0.2.1 (office, 5 devices),"
-    echo "demo: 198.51.100.1 (workshop, 6 devices) and 203.0.113.1, where one device on the"
-    echo "demo: foreign subnet 198.18.7.0/24 answers by broadcast."
+    echo "demo: 198.51.100.1 (workshop, 8 devices, one with another's address and one with a"
+    echo "demo: mask that cannot work) and 203.0.113.1, where one device on the foreign subnet"
+    echo "demo: 198.18.7.0/24 answers by broadcast."
 } >&2
 
 # ---- the program, always inside the scanner namespace

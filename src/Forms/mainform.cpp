@@ -4,6 +4,7 @@
 #include "devicelistcopy.h"
 #include "devicelistexport.h"
 #include "errorbox.h"
+#include "localaddresses.h"
 #include "panel.h"
 #include "panelaccessible.h"
 #include "productidentifier.h"
@@ -161,7 +162,7 @@ void TForm1::PopupMenu1Popup(const QPoint &GlobalPosition)
 
 void TForm1::SearchDeviceFound(const TDevice &Device)
 {
-    SearchGrid->AddDevice(Device);
+    SearchGrid->AddDevice(Device, CurrentAdaptorIP);
 }
 
 // The first scan starts by itself shortly after the window first appears.
@@ -196,6 +197,10 @@ void TForm1::SearchScanButtonClick()
     QCoreApplication::processEvents();
 
     SearchGrid->Clear();
+    // The same interface table the search reads, so that each device is
+    // judged against the subnets it was searched from.
+    SearchGrid->SetLocalAddresses(LocalAddresses());
+    CurrentAdaptorIP.clear();
     SearchGrid->repaint();
     // Input made during the pause waits in the queue and is handled once the
     // search runs, so a cancel made now stops the search that follows.
@@ -248,6 +253,7 @@ void TForm1::ButtonMouseLeave(TPanel *Sender)
 
 void TForm1::SearchNextAdaptor(const QString &IPAddress)
 {
+    CurrentAdaptorIP = IPAddress;
     SearchFeedbackPanel->setCaption(QStringLiteral("Scanning ") + IPAddress);
 }
 

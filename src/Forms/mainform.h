@@ -61,6 +61,8 @@ private:
     // The automatic scan runs once per program start, however often the
     // window is shown.
     bool FirstScanScheduled = false;
+    // The local address being probed: the one each new device answered on.
+    QString CurrentAdaptorIP;
 };
 
 // The main window, while the program runs.

@@ -8,10 +8,13 @@
 #include "searchgridwidths.h"
 
 #include <QCollator>
+#include <QHelpEvent>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QResizeEvent>
+#include <QTextDocument>
 #include <QTimer>
+#include <QToolTip>
 
 #include <algorithm>
 #include <utility>
@@ -20,6 +23,8 @@
 namespace {
 
 constexpr int IPColumn = 3;
+// Kept on a row's first cell, so that it moves with the row when sorted.
+constexpr int DeviceIndexRole = TDeviceCellItem::BytesRole + 1;
 constexpr int RepaintHoldMs = 40;
 
 QStringList HeadingTexts()
@@ -83,13 +88,19 @@ TSearchGrid::TSearchGrid(QWidget *Parent)
     ApplyColumnWidths();
 }
 
-void TSearchGrid::AddDevice(const TDevice &Device)
+void TSearchGrid::SetLocalAddresses(const QList<TLocalAddress> &LocalAddresses)
+{
+    Diagnosis.SetLocalAddresses(LocalAddresses);
+}
+
+void TSearchGrid::AddDevice(const TDevice &Device, const QString &HeardOn)
 {
     const int Row = rowCount();
     insertRow(Row);
     const QList<QByteArray> Cells = DeviceListRow(Row + 1, Device);
     for (int Column = 0; Column < SearchGridColumnCount; ++Column)
         setItem(Row, Column, new TDeviceCellItem(Cells[Column]));
+    item(Row, 0)->setData(DeviceIndexRole, Diagnosis.Add(Device, HeardOn));
 
     if (Row == 0)
         setCurrentCell(0, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -114,6 +125,34 @@ void TSearchGrid::HoldRepaint()
 void TSearchGrid::Clear()
 {
     setRowCount(0);
+    Diagnosis.Clear();
+}
+
+QString TSearchGrid::RowToolTip(int Row) const
+{
+    const QTableWidgetItem *First = item(Row, 0);
+    const QVariant Index = First ? First->data(DeviceIndexRole) : QVariant();
+    return Index.isValid() ? Diagnosis.Explanation(Index.toLongLong()) : QString();
+}
+
+bool TSearchGrid::viewportEvent(QEvent *Event)
+{
+    if (Event->type() != QEvent::ToolTip)
+        return QTableWidget::viewportEvent(Event);
+    const auto *Help = static_cast<QHelpEvent *>(Event);
+    const QModelIndex Index = indexAt(Help->pos());
+    const QString Text = Index.isValid() ? RowToolTip(Index.row()) : QString();
+    if (Text.isEmpty()) {
+        QToolTip::hideText();
+        Event->ignore();
+        return true;
+    }
+    // Shown as long as the mouse stays on the row; rich text so that it wraps.
+    const QRect Row = visualRect(model()->index(Index.row(), 0)) |
+                      visualRect(model()->index(Index.row(), SearchGridColumnCount - 1));
+    QToolTip::showText(Help->globalPos(), Qt::convertFromPlainText(Text, Qt::WhiteSpaceNormal), viewport(),
+                       Row);
+    return true;
 }
 
 QList<QByteArray> TSearchGrid::Headings() const

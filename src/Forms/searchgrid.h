@@ -1,5 +1,7 @@
 #pragma once
 
+#include "devicediagnosis.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -19,11 +21,19 @@ class TSearchGrid : public QTableWidget
 public:
     explicit TSearchGrid(QWidget *Parent = nullptr);
 
+    // This computer's addresses, against which the rows' devices are judged.
+    void SetLocalAddresses(const QList<TLocalAddress> &LocalAddresses);
     // Appends the device as a new bottom row numbered with its position; the
-    // texts are copied, nothing refers to Device afterwards.
-    void AddDevice(const TDevice &Device);
-    // Back to the heading row alone; the sort column and direction stay.
+    // texts are copied, nothing refers to Device afterwards. HeardOn: the
+    // local address being probed when it answered.
+    void AddDevice(const TDevice &Device, const QString &HeardOn = {});
+    // Back to the heading row alone, diagnoses gone; the sort column and
+    // direction stay.
     void Clear();
+
+    // Why the row's device may be out of reach and what to do, as its
+    // tooltip shows it; empty when nothing stands in the way.
+    [[nodiscard]] QString RowToolTip(int Row) const;
 
     [[nodiscard]] QList<QByteArray> Headings() const;
     // Every device row's seven cells as bytes, in the order shown.
@@ -40,6 +50,7 @@ signals:
     void DblClick();
 
 protected:
+    bool viewportEvent(QEvent *Event) override;
     void resizeEvent(QResizeEvent *Event) override;
     void mousePressEvent(QMouseEvent *Event) override;
     void mouseMoveEvent(QMouseEvent *Event) override;
@@ -53,6 +64,9 @@ private:
     void ApplyColumnWidths();
 
     TSearchGridHeader *Header;
+    // Worked out when a tooltip is asked for, so that rows arrive as fast as
+    // without it and a row's text always reflects the devices found so far.
+    TDeviceDiagnosis Diagnosis;
     int SortCol = -1;
     Qt::SortOrder SortOrder = Qt::AscendingOrder;
     bool LeftPressIgnored = false;

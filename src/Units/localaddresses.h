@@ -8,6 +8,8 @@ struct TLocalAddress
     QString Text;
     // The interface the address belongs to; 0 when unknown.
     int InterfaceIndex = 0;
+    // The length of the address's network prefix (24 for a /24); -1 when unknown.
+    int PrefixLength = -1;
 };
 
 // The addresses of the interfaces that are up and not loopback, in the
@@ -15,6 +17,6 @@ struct TLocalAddress
 // all, the one entry "0.0.0.0" lets the system pick the interface.
 QList<TLocalAddress> LocalAddresses();
 
-// Only the given addresses, in the given order, with the interface each
-// belongs to where one has it.
+// Only the given addresses, in the given order, with the interface and
+// prefix each has where one is known.
 QList<TLocalAddress> LocalAddresses(const QStringList &Only);

@@ -385,6 +385,32 @@ private slots:
         QCOMPARE(Probes(SecondHost), 2);
     }
 
+    // A real scan: each row's device judged against the scanner's own
+    // addresses and prefixes and the other devices, the advice naming the
+    // address the device was heard on.
+    void toolTipsOfARealScan()
+    {
+        QTemporaryFile Troubled;
+        QVERIFY(WriteFile(Troubled,
+                          "Factory\tZEV+\t02:00:00:00:00:09\t192.168.0.10\t255.255.255.0\t0.0.0.0\n"
+                          "Twin\tZEV\t02:00:00:00:00:0a\t10.201.1.3\t255.255.255.0\t10.201.1.254\n"));
+        QVERIFY2(Lab->StartSimulator(SecondHost, {u"--devices"_s, Troubled.fileName()}),
+                 qPrintable(Lab->ErrorString()));
+        Window->show();
+        EndLoopAfterScan();
+        QCOMPARE(RunProgram(), 0);
+        QCOMPARE(GridNames(), (QByteArrayList{"Boiler room", "Pump", "Hall", "Factory", "Twin"}));
+
+        QCOMPARE(Grid->RowToolTip(0), QString());
+        QCOMPARE(Grid->RowToolTip(2), QString());
+        QVERIFY2(Grid->RowToolTip(1).startsWith(u"Device 5 (02:00:00:00:00:0A) also uses 10.201.1.3,"_s),
+                 qPrintable(Grid->RowToolTip(1)));
+        QVERIFY2(Grid->RowToolTip(3).contains(
+                     u"such as 192.168.0.254/24 on the network adapter with 10.201.2.1, or"_s),
+                 qPrintable(Grid->RowToolTip(3)));
+        QVERIFY(Grid->RowToolTip(4).startsWith(u"Device 2 (02:00:00:00:00:01) also uses 10.201.1.3,"_s));
+    }
+
     // While a scan runs, neither a click on the disabled "Scan Now" nor the
     // scan handler itself starts another: the table keeps its rows and each
     // address is probed once.

@@ -1,17 +1,21 @@
 #include "searchgrid.h"
 
 #include "device.h"
+#include "devicerow.h"
 #include "lclcolor.h"
 #include "searchgridwidths.h"
 #include "testdevice.h"
 
 #include <QContextMenuEvent>
+#include <QHelpEvent>
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QWindow>
 
 #include <algorithm>
@@ -123,6 +127,27 @@ QPoint InkOrigin(const QImage &Image, const QRect &Area, QColor Background)
     return Origin;
 }
 
+// Rests the mouse on a row, as the window system reports it, and returns
+// the text of the tooltip shown; empty when none is.
+QString HoverRow(TSearchGrid &Grid, int Row)
+{
+    const QPoint Pos = RowPoint(Grid, Row);
+    QHelpEvent Help(QEvent::ToolTip, Pos, Grid.viewport()->mapToGlobal(Pos));
+    QCoreApplication::sendEvent(Grid.viewport(), &Help);
+    if (!QToolTip::isVisible())
+        return {};
+    QTextDocument Shown;
+    Shown.setHtml(QToolTip::text());
+    return Shown.toRawText();
+}
+
+TDevice DeviceAt(const QByteArray &Name, const QByteArray &MAC, const QByteArray &IP)
+{
+    TDevice Device = MakeDevice(Name, IP);
+    Device.MAC = MAC;
+    return Device;
+}
+
 } // namespace
 
 class TestSearchGrid : public QObject
@@ -161,6 +186,8 @@ private slots:
     void painting();
     void noSortArrow();
     void repaintsWhileRowsPourIn();
+    void toolTipSaysWhyADeviceIsOutOfReach();
+    void rowWithoutDiagnosisHasNoToolTip();
     void screenshot();
 };
 
@@ -896,6 +923,72 @@ void TestSearchGrid::repaintsWhileRowsPourIn()
     const int PaintsWhileAdding = Counter.Paints;
     QTRY_VERIFY(Grid.updatesEnabled());
     QTRY_VERIFY(Counter.Paints > PaintsWhileAdding);
+}
+
+// The tooltip follows the devices as they arrive: a conflict shows on the
+// first row once the second device is there, stays with its row through a
+// sort, and goes with the rows when the grid is emptied.
+void TestSearchGrid::toolTipSaysWhyADeviceIsOutOfReach()
+{
+    TSearchGrid Grid;
+    Grid.resize(1126, 500);
+    Grid.SetLocalAddresses({{QStringLiteral("192.168.1.10"), 1, 24}, {QStringLiteral("203.0.113.1"), 2, 24}});
+    Grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&Grid));
+
+    const TDevice Office = DeviceAt("Office", "02:5A:45:00:00:01", "192.168.1.20");
+    Grid.AddDevice(Office, QStringLiteral("192.168.1.10"));
+    TDevice Foreign = DeviceAt("Foreign", "02:5A:45:00:00:02", "198.18.7.50");
+    Foreign.Gateway = "198.18.7.1";
+    Grid.AddDevice(Foreign, QStringLiteral("203.0.113.1"));
+    QCOMPARE(HoverRow(Grid, 0), QString());
+
+    const QString ForeignText = QStringLiteral(
+        "198.18.7.50 is in none of this computer's subnets, so the computer does not send to it directly "
+        "and cannot reach it. Give this computer an address in the device's subnet, such as "
+        "198.18.7.254/24 on the network adapter with 203.0.113.1, or change the device's address.");
+    QCOMPARE(Grid.RowToolTip(1), ForeignText);
+    QCOMPARE(HoverRow(Grid, 1), ForeignText);
+
+    Grid.AddDevice(DeviceAt("Copy", "02:5A:45:00:00:03", "192.168.1.20"), QStringLiteral("192.168.1.10"));
+    const QString Conflict = HoverRow(Grid, 0);
+    QVERIFY2(Conflict.contains(QStringLiteral("Device 3 (02:5A:45:00:00:03) also uses 192.168.1.20")),
+             qPrintable(Conflict));
+    QVERIFY(
+        HoverRow(Grid, 2).contains(QStringLiteral("Device 1 (02:5A:45:00:00:01) also uses 192.168.1.20")));
+
+    // Sorted by name: Copy, Foreign, Office.
+    ClickHeading(Grid, 1);
+    QCOMPARE(ColumnTexts(Grid, 1), Texts({"Copy", "Foreign", "Office"}));
+    QVERIFY(HoverRow(Grid, 2).contains(QStringLiteral("Device 3 (02:5A:45:00:00:03)")));
+    QVERIFY(HoverRow(Grid, 1).contains(QStringLiteral("198.18.7.254/24")));
+
+    // The table and its export are as without the diagnosis.
+    QCOMPARE(Grid.DeviceRows().back(), DeviceListRow(1, Office));
+
+    Grid.Clear();
+    Grid.AddDevice(DeviceAt("Alone", "02:5A:45:00:00:04", "192.168.1.20"), QStringLiteral("192.168.1.10"));
+    QCOMPARE(Grid.RowToolTip(0), QString());
+}
+
+void TestSearchGrid::rowWithoutDiagnosisHasNoToolTip()
+{
+    TSearchGrid Grid;
+    Grid.resize(1126, 500);
+    Grid.SetLocalAddresses({{QStringLiteral("192.168.1.10"), 1, 24}});
+    Grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&Grid));
+    Grid.AddDevice(DeviceAt("Foreign", "02:5A:45:00:00:02", "10.0.0.5"));
+    Grid.AddDevice(DeviceAt("Office", "02:5A:45:00:00:01", "192.168.1.20"));
+    Grid.AddDevice(TDevice());
+
+    // A tooltip shown for one row goes when the mouse rests on one without.
+    QVERIFY(!HoverRow(Grid, 0).isEmpty());
+    HoverRow(Grid, 1);
+    QTRY_VERIFY(!QToolTip::isVisible());
+    QCOMPARE(Grid.RowToolTip(1), QString());
+    QCOMPARE(HoverRow(Grid, 2), QString());
+    QCOMPARE(Grid.RowToolTip(2), QString());
 }
 
 void TestSearchGrid::screenshot()

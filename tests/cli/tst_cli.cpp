@@ -4,6 +4,7 @@
 #include "networklab.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -164,6 +165,7 @@ private slots:
     void csvOnTerminalIsEscaped();
     void jsonLines();
     void tsvAndTableLines();
+    void diagnosis();
     void adapters_data();
     void adapters();
     void foreignAdapterRefused();
@@ -174,8 +176,8 @@ private slots:
 
 private:
     QString DevicesFile(const QByteArray &Lines);
-    // One host on 10.201.1.0/24 with the devices above, answering each
-    // probe with the given plan.
+    // One host on 10.201.1.0/24 with the devices above (or others),
+    // answering each probe with the given plan.
     bool StartLab(TNetworkLab &Lab, const QStringList &Plan = {}, const QByteArray &Lines = Devices);
     std::unique_ptr<QTemporaryFile> File;
 };
@@ -323,6 +325,82 @@ void TestCli::tsvAndTableLines()
     QCOMPARE(Lines[2].left(32), QByteArray("  2  Caf\xc3\xa9 \\xff\\xfe" + QByteArray(11, ' ') + "  "));
     QVERIFY(Lines[2].endsWith("  ZEV"));
     QCOMPARE(Lines[3], QByteArray());
+}
+
+// Devices that answer but cannot be reached, judged against the scanner's
+// real interface table: each as it is printed, against those before it.
+void TestCli::diagnosis()
+{
+    TNetworkLab Lab;
+    ZEV_REQUIRE_LAB(Lab);
+    const QByteArray Troubled = "Good\tZEV+\t02:5a:45:00:00:11\t10.201.1.2\t255.255.255.0\t10.201.1.254\n"
+                                "Factory\tZEV+\t02:5a:45:00:00:12\t192.168.0.10\t255.255.255.0\t0.0.0.0\n"
+                                "Twin\tZEV\t02:5a:45:00:00:13\t10.201.1.2\t255.255.255.0\t10.201.1.254\n"
+                                "Gappy\tZEV\t02:5a:45:00:00:14\t10.201.1.9\t255.255.0.255\t10.201.1.254\n";
+    QVERIFY2(StartLab(Lab, {u"all"_s}, Troubled), qPrintable(Lab.ErrorString()));
+
+    const TRun Json = RunCli(Lab, {u"--json"_s, u"--timeout-ms=300"_s, u"--idle-limit=2"_s});
+    QVERIFY(Json.Finished);
+    QCOMPARE(Json.Err, QByteArray());
+    QCOMPARE(Json.ExitCode, 0);
+    struct TExpected
+    {
+        bool Reachable;
+        QString Kind;
+        QString Text;
+    };
+    const QList<TExpected> Expected{
+        {true, {}, {}},
+        {false, u"outside_local_subnets"_s,
+         u"192.168.0.10 is in none of this computer's subnets, so the computer does not send to it directly "
+         "and cannot reach it. Give this computer an address in the device's subnet, such as "
+         "192.168.0.254/24 "
+         "on the network adapter with 10.201.1.1, or change the device's address."_s},
+        {false, u"address_conflict"_s,
+         u"Device 1 (02:5A:45:00:00:11) also uses 10.201.1.2, so the computer reaches only one of them, and "
+         "not always the same. Give each device an address of its own."_s},
+        {false, u"mask_not_contiguous"_s,
+         u"The subnet mask 255.255.0.255 cannot work: its one bits must come first, without gaps. Give the "
+         "device a mask such as 255.255.255.0."_s},
+    };
+    const QList<QByteArray> Lines = Json.Out.trimmed().split('\n');
+    QCOMPARE(Lines.size(), Expected.size());
+    for (qsizetype I = 0; I < Lines.size(); ++I) {
+        const QJsonObject Object = QJsonDocument::fromJson(Lines[I]).object();
+        QCOMPARE(Object.value(u"number"_s).toInt(), I + 1);
+        QCOMPARE(Object.value(u"adapter"_s).toString(), u"10.201.1.1"_s);
+        QCOMPARE(Object.value(u"adapter_prefix_length"_s).toInt(), 24);
+        QCOMPARE(Object.value(u"reachable"_s).toBool(!Expected[I].Reachable), Expected[I].Reachable);
+        const QJsonArray Problems = Object.value(u"problems"_s).toArray();
+        QCOMPARE(Problems.size(), Expected[I].Kind.isEmpty() ? 0 : 1);
+        if (Problems.isEmpty())
+            continue;
+        QCOMPARE(Problems[0].toObject().value(u"kind"_s).toString(), Expected[I].Kind);
+        QCOMPARE(Problems[0].toObject().value(u"text"_s).toString(), Expected[I].Text);
+    }
+
+    const TRun Table = RunCli(Lab, {u"--table"_s, u"--timeout-ms=300"_s, u"--idle-limit=2"_s});
+    QVERIFY(Table.Finished);
+    QCOMPARE(Table.ExitCode, 0);
+    const QList<QByteArray> Rows = Table.Out.split('\n');
+    QCOMPARE(Rows.size(), 6);
+    QVERIFY(Rows[0].endsWith(QByteArray("  Model" + QByteArray(7, ' ') + "  Note")));
+    QVERIFY(Rows[1].endsWith("  10.201.1.254     ZEV+"));
+    QVERIFY(
+        Rows[2].endsWith(QByteArray("  ZEV+" + QByteArray(8, ' ') + "  other subnet: add 192.168.0.254/24")));
+    QVERIFY(Rows[3].endsWith(QByteArray("  ZEV" + QByteArray(9, ' ') + "  IP also on #1")));
+    QVERIFY(Rows[4].endsWith(QByteArray("  ZEV" + QByteArray(9, ' ') + "  invalid mask")));
+
+    // The tab-separated lines and the CSV carry no diagnosis.
+    const TRun Tsv = RunCli(Lab, {u"--tsv"_s, u"--timeout-ms=300"_s, u"--idle-limit=2"_s});
+    QCOMPARE(Tsv.Out,
+             QByteArray("1\tGood\t02:5A:45:00:00:11\t10.201.1.2\t255.255.255.0\t10.201.1.254\tZEV+\n"
+                        "2\tFactory\t02:5A:45:00:00:12\t192.168.0.10\t255.255.255.0\t0.0.0.0\tZEV+\n"
+                        "3\tTwin\t02:5A:45:00:00:13\t10.201.1.2\t255.255.255.0\t10.201.1.254\tZEV\n"
+                        "4\tGappy\t02:5A:45:00:00:14\t10.201.1.9\t255.255.0.255\t10.201.1.254\tZEV\n"));
+    const TRun Csv = RunCli(Lab, {u"--csv"_s, u"--timeout-ms=300"_s, u"--idle-limit=2"_s});
+    QCOMPARE(Csv.Out.split('\n').size(), 6);
+    QVERIFY(Csv.Out.contains("\r\n4,Gappy,02:5A:45:00:00:14,10.201.1.9,255.255.0.255,10.201.1.254,ZEV\r\n"));
 }
 
 void TestCli::adapters_data()

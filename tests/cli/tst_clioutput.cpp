@@ -4,6 +4,7 @@
 #include "statusline.h"
 
 #include <QBuffer>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
@@ -47,6 +48,20 @@ TFoundDevice LabOne()
     Found.Device.Gateway = "10.201.1.254";
     Found.Device.Model = "KLOD";
     Found.Adapter = u"10.201.1.1"_s;
+    Found.AdapterPrefixLength = 24;
+    return Found;
+}
+
+// Lab one, with two problems: one that keeps it out of reach, one that does not.
+TFoundDevice WithProblems()
+{
+    TFoundDevice Found = LabOne();
+    Found.Problems = {
+        {TDeviceProblemKind::AddressConflict, u"Device 3 (02:5A:45:00:00:03) also uses 10.201.1.2, \"so\"."_s,
+         u"IP also on #3"_s},
+        {TDeviceProblemKind::GatewayOutsideSubnet, u"The default gateway lies outside."_s,
+         u"gateway outside subnet"_s},
+    };
     return Found;
 }
 
@@ -273,7 +288,8 @@ void TestCliOutput::lines_data()
     QTest::newRow("table heading") << TableHeaderLine()
                                    << QByteArray("     Device Name" + Spaces(13) + "  MAC Address" +
                                                  Spaces(6) + "  IP Address" + Spaces(5) + "  Subnet Mask" +
-                                                 Spaces(4) + "  Default Gateway  Model\n");
+                                                 Spaces(4) + "  Default Gateway  Model" + Spaces(7) +
+                                                 "  Note\n");
     QTest::newRow("table device") << TableLine(LabOne())
                                   << QByteArray("  1  Lab one" + Spaces(17) +
                                                 "  02:5A:45:00:00:01  10.201.1.2" + Spaces(5) +
@@ -283,6 +299,18 @@ void TestCliOutput::lines_data()
         << TableLine(Awkward())
         << QByteArray(" 12  A\"B, c\\xff" + Spaces(14) + Spaces(2 + 17) + Spaces(2 + 15) + Spaces(2 + 15) +
                       Spaces(2 + 15) + "  VELKAN-720\n");
+    // The note comes last, after the model padded to its column; a longer
+    // model is not shortened, it pushes the note on.
+    QTest::newRow("table device with notes")
+        << TableLine(WithProblems())
+        << QByteArray("  1  Lab one" + Spaces(17) + "  02:5A:45:00:00:01  10.201.1.2" + Spaces(5) +
+                      "  255.255.255.0" + Spaces(2) + "  10.201.1.254" + Spaces(3) + "  ZEV+" + Spaces(8) +
+                      "  IP also on #3; gateway outside subnet\n");
+    TFoundDevice LongModel = WithProblems();
+    LongModel.Device.Model = "Model-14-chars";
+    QTest::newRow("table long model with notes")
+        << TableLine(LongModel).mid(5 + 24 + 2 + 17 + 2 + 15 + 2 + 15 + 2 + 15)
+        << QByteArray("  Model-14-chars  IP also on #3; gateway outside subnet\n");
     TFoundDevice LongName = LabOne();
     LongName.Device.Name = QByteArray(30, 'x');
     QTest::newRow("table long name") << TableLine(LongName).left(5 + 23 + 3 + 2)
@@ -290,16 +318,26 @@ void TestCliOutput::lines_data()
 
     QTest::newRow("JSON device")
         << JsonLine(LabOne())
-        << QByteArray("{\"name\":\"Lab one\",\"mac\":\"02:5A:45:00:00:01\",\"ip\":\"10.201.1.2\","
-                      "\"mask\":\"255.255.255.0\",\"gateway\":\"10.201.1.254\","
-                      "\"model\":\"KLOD\",\"displayed_model\":\"ZEV+\","
-                      "\"adapter\":\"10.201.1.1\"}\n");
+        << QByteArray(
+               "{\"number\":1,\"name\":\"Lab one\",\"mac\":\"02:5A:45:00:00:01\",\"ip\":\"10.201.1.2\","
+               "\"mask\":\"255.255.255.0\",\"gateway\":\"10.201.1.254\","
+               "\"model\":\"KLOD\",\"displayed_model\":\"ZEV+\","
+               "\"adapter\":\"10.201.1.1\",\"adapter_prefix_length\":24,\"reachable\":true,"
+               "\"problems\":[]}\n");
+    QTest::newRow("JSON device with problems")
+        << JsonLine(WithProblems()).mid(JsonLine(LabOne()).indexOf("\"reachable\""))
+        << QByteArray("\"reachable\":false,\"problems\":[{\"kind\":\"address_conflict\",\"text\":\"Device 3 "
+                      "(02:5A:45:00:00:03) also uses 10.201.1.2, "
+                      "\\\"so\\\".\"},{\"kind\":\"gateway_outside_subnet\","
+                      "\"text\":\"The default gateway lies outside.\"}]}\n");
     QTest::newRow("JSON awkward device")
         << JsonLine(Awkward())
         << QByteArray(
-               "{\"name\":\"A\\\"B, c\xef\xbf\xbd\\u0000tail\",\"name_hex\":\"4122422c2063ff007461696c\","
+               "{\"number\":12,\"name\":\"A\\\"B, "
+               "c\xef\xbf\xbd\\u0000tail\",\"name_hex\":\"4122422c2063ff007461696c\","
                "\"mac\":\"\",\"ip\":\"\",\"mask\":\"\",\"gateway\":\"\",\"model\":\"VELKAN-720\\u0000x\","
-               "\"displayed_model\":\"VELKAN-720\\u0000x\",\"adapter\":\"\"}\n");
+               "\"displayed_model\":\"VELKAN-720\\u0000x\",\"adapter\":\"\",\"adapter_prefix_length\":null,"
+               "\"reachable\":true,\"problems\":[]}\n");
 }
 
 void TestCliOutput::lines()
@@ -327,6 +365,15 @@ void TestCliOutput::jsonLineParses()
     QCOMPARE(Object.value(u"model"_s).toString(), QStringLiteral("VELKAN-720") + QChar(0) + u'x');
     QVERIFY(!Object.contains(u"model_hex"_s));
     QCOMPARE(Object.value(u"adapter"_s).toString(), u"10.201.1.1"_s);
+
+    const QJsonObject Diagnosed = QJsonDocument::fromJson(JsonLine(WithProblems()), &Error).object();
+    QCOMPARE(Error.error, QJsonParseError::NoError);
+    QCOMPARE(Diagnosed.value(u"adapter_prefix_length"_s).toInt(), 24);
+    QCOMPARE(Diagnosed.value(u"reachable"_s).toBool(true), false);
+    const QJsonArray Problems = Diagnosed.value(u"problems"_s).toArray();
+    QCOMPARE(Problems.size(), 2);
+    QCOMPARE(Problems[0].toObject().value(u"kind"_s).toString(), u"address_conflict"_s);
+    QCOMPARE(Problems[0].toObject().value(u"text"_s).toString(), WithProblems().Problems[0].Text);
 }
 
 void TestCliOutput::output_data()

@@ -4,6 +4,7 @@
 #include "deviceoutput.h"
 #include "exitcodes.h"
 #include "interrupt.h"
+#include "localaddresses.h"
 #include "productidentifier.h"
 #include "statusline.h"
 
@@ -35,6 +36,9 @@ int TCliSearch::Run()
         return ExitOutputFailed;
     }
 
+    // Every local address counts, also those --adapter leaves out: the
+    // computer reaches a device through any of them.
+    Diagnosis.SetLocalAddresses(LocalAddresses());
     TProductIdentifier Identifier(Parameters);
     Identifier.OnSearchNextAdaptor = [this](const QString &IPAddress) {
         NextAdaptor(IPAddress);
@@ -77,6 +81,10 @@ void TCliSearch::DeviceFound(const TDevice &Device)
     Found.Number = ++Count;
     Found.Device = Device;
     Found.Adapter = CurrentAdapter;
+    Found.AdapterPrefixLength = Diagnosis.LocalAddress(CurrentAdapter).PrefixLength;
+    // Printed at once, so judged against the devices found so far: a problem
+    // between two devices shows with the second, which names the first.
+    Found.Problems = Diagnosis.Problems(Diagnosis.Add(Device, CurrentAdapter));
 
     if (SharedTerminal)
         Status.Hide();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clioptions.h"
+#include "devicediagnosis.h"
 #include "searchparameters.h"
 
 #include <QString>
@@ -35,6 +36,7 @@ private:
     TStatusLine &Status;
     bool SharedTerminal;
     QString CurrentAdapter;
+    TDeviceDiagnosis Diagnosis;
     qsizetype Count = 0;
     bool OutputFailed = false;
     bool SocketFailed = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device.h"
+#include "devicediagnosis.h"
 
 #include <QByteArray>
 #include <QList>
@@ -12,8 +13,13 @@ struct TFoundDevice
     // 1 for the first device of the search, in order of arrival.
     qsizetype Number = 0;
     TDevice Device;
-    // The local address being probed when the device was heard.
+    // The local address being probed when the device was heard, and the
+    // length of its network prefix (-1 when unknown).
     QString Adapter;
+    int AdapterPrefixLength = -1;
+    // Why the device may be out of reach, judged against the devices found
+    // until it came.
+    QList<TDeviceProblem> Problems;
 };
 
 // Each line below ends with its line break.
@@ -26,3 +32,5 @@ struct TFoundDevice
 
 // Terminal columns given to the name in the table; longer names are shortened.
 inline constexpr int TableNameWidth = 24;
+// Terminal columns the model takes at least in the table when a note follows it.
+inline constexpr int TableModelWidth = 12;
