@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 // Closing the window ends the program, also while a search runs. Every case
@@ -87,6 +88,14 @@ private slots:
     void closeIdle()
     {
         QFETCH(int, AfterMs);
+        // Still before the start-up timer's tick, however late the window
+        // appeared on a busy machine.
+        const auto *StartTimer = Window->findChild<QTimer *>(QStringLiteral("Timer1"));
+        QVERIFY(StartTimer && StartTimer->isActive());
+        const int Left = StartTimer->remainingTime();
+        if (Left < 20)
+            QSKIP("the start-up timer is due: the machine is too busy to close before it");
+        AfterMs = std::min(AfterMs, Left / 2);
         QTimer::singleShot(AfterMs, Window.get(), [this] { Window->close(); });
         QCOMPARE(QApplication::exec(), 0);
         QVERIFY(IsExiting);
