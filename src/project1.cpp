@@ -11,7 +11,9 @@ int main(int argc, char *argv[])
     // Qt lays every window out at 96 dpi and scales it to the density of the
     // screen that shows it.
     QApplication Application(argc, argv);
-    QApplication::setApplicationDisplayName(ApplicationTitle());
+    // No application display name: Qt would append it to the title of every
+    // other window, the save dialog's included. The window and the error box
+    // carry the program's name in their own captions.
     QApplication::setDesktopFileName(DesktopFileName());
     QApplication::setWindowIcon(ApplicationIcon());
 

@@ -3,7 +3,8 @@
 #include <QIcon>
 #include <QString>
 
-// The name under which the program lists itself and captions its boxes.
+// The program's name, which captions the error box. The main window takes
+// the same caption from its form description.
 inline QString ApplicationTitle()
 {
     return QStringLiteral("ZEV Search");

@@ -34,7 +34,11 @@ void SaveDeviceList(const QString &Path, const QList<QByteArray> &Headings,
 {
     // Written to a temporary file beside the target and renamed over it at
     // the end, so a full disk cannot cost the user the file it replaces.
+    // Where no file can be made beside it (a shared folder open to the user
+    // for that one file), the file is written in place, as a plain write
+    // would.
     QSaveFile File(Path);
+    File.setDirectWriteFallback(true);
     if (!File.open(QIODevice::WriteOnly))
         Fail(QStringLiteral("Unable to create file \"%1\"").arg(Path));
     // Qt's commit() writes out what is still buffered but overlooks a failure

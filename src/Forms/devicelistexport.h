@@ -14,7 +14,10 @@ class QIODevice;
 
 // Saves the device list to the file at Path, replacing it only once all of
 // it is written: on any failure an existing file keeps its old content and
-// no partial file is left. Throws std::runtime_error with the text the
-// error box shows: "Unable to create file "<Path>"" or "Stream write error".
+// no partial file is left. In a folder the user may not write to, an
+// existing file that the user may write is written in place instead, and a
+// failure part way leaves it short. Throws std::runtime_error with the text
+// the error box shows: "Unable to create file "<Path>"" or "Stream write
+// error".
 void SaveDeviceList(const QString &Path, const QList<QByteArray> &Headings,
                     const QList<QList<QByteArray>> &Rows);

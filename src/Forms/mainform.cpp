@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QScopeGuard>
 #include <QShortcut>
 #include <QShowEvent>
 #include <QTimer>
@@ -151,8 +152,15 @@ void TForm1::closeEvent(QCloseEvent *Event)
 // the loop ends after the handler that runs it has returned.
 void TForm1::FormCloseQuery()
 {
-    QCoreApplication::exit(0);
+    Terminate();
     IsExiting = true;
+}
+
+void TForm1::Terminate()
+{
+    Terminated = true;
+    if (ScanHandlersRunning == 0)
+        QCoreApplication::exit(0);
 }
 
 void TForm1::PopupMenu1Popup(const QPoint &GlobalPosition)
@@ -184,6 +192,12 @@ void TForm1::Timer1Timer()
 // here: hover, cancel, the table's, a close.
 void TForm1::SearchScanButtonClick()
 {
+    ++ScanHandlersRunning;
+    const auto EndLoopIfAsked = qScopeGuard([this] {
+        if (--ScanHandlersRunning == 0 && Terminated)
+            QCoreApplication::exit(0);
+    });
+
     // Without a coordinator there is nothing to search with; the program
     // keeps one for the whole event loop.
     if (!ProdIdentifier || ProdIdentifier->Busy)

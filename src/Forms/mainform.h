@@ -46,6 +46,9 @@ private:
     void MenuItem1Click();
     void SearchGridDblClick();
 
+    // Asks the event loop to end once no scan handler is running.
+    void Terminate();
+
     void WireHandlers();
     void PreferSansSerifSubstitutes();
     void PopupMenu1Popup(const QPoint &GlobalPosition);
@@ -63,6 +66,12 @@ private:
     bool FirstScanScheduled = false;
     // The local address being probed: the one each new device answered on.
     QString CurrentAdaptorIP;
+    // Qt refuses every new event loop from the moment the application is
+    // told to exit, and the save dialog and the error box need one while a
+    // scan winds down after a close. So the request waits until the scan
+    // handler has returned.
+    int ScanHandlersRunning = 0;
+    bool Terminated = false;
 };
 
 // The main window, while the program runs.

@@ -96,8 +96,10 @@ void TPanel::paintEvent(QPaintEvent * /*Event*/)
     Painter.fillRect(Area, LclColor(Color()));
 
     if (Bevel != bvNone && !Area.isEmpty()) {
-        const QColor Light = palette().color(QPalette::Light);
-        const QColor Dark = palette().color(QPalette::Dark);
+        // The same edges whether the panel is enabled or not: only the
+        // caption shows that it is disabled.
+        const QColor Light = palette().color(QPalette::Active, QPalette::Light);
+        const QColor Dark = palette().color(QPalette::Active, QPalette::Dark);
         const QColor &TopLeft = Bevel == bvRaised ? Light : Dark;
         const QColor &BottomRight = Bevel == bvRaised ? Dark : Light;
         // Filled one-pixel bands rather than lines, so that the edges stay

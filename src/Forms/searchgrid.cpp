@@ -22,6 +22,7 @@
 
 namespace {
 
+constexpr int MACColumn = 2;
 constexpr int IPColumn = 3;
 // Kept on a row's first cell, so that it moves with the row when sorted.
 constexpr int DeviceIndexRole = TDeviceCellItem::BytesRole + 1;
@@ -41,7 +42,8 @@ QByteArray ItemBytes(const QTableWidgetItem *Item)
 }
 
 // Locale-aware and case-insensitive; runs of digits compare as numbers, so
-// row 9 sorts before row 10 and 192.168.1.9 before 192.168.1.10.
+// row 9 sorts before row 10, "Pump 9" before "Pump 10" and 192.168.1.9
+// before 192.168.1.10.
 QCollator RowCollator()
 {
     QLocale Locale;
@@ -260,7 +262,12 @@ void TSearchGrid::SortRows()
     if (Rows < 2)
         return;
 
-    QCollator Collator = RowCollator();
+    // A MAC's digit runs are pieces of hexadecimal numbers, not decimal ones:
+    // compared as text, case ignored, its pairs sort in hex order.
+    const QCollator Collator = RowCollator();
+    const auto Compare = [&Collator, ByText = SortCol == MACColumn](const QString &A, const QString &B) {
+        return ByText ? QString::compare(A, B, Qt::CaseInsensitive) : Collator.compare(A, B);
+    };
 
     struct TRow
     {
@@ -277,8 +284,8 @@ void TSearchGrid::SortRows()
     }
 
     const bool Descending = SortOrder == Qt::DescendingOrder;
-    std::stable_sort(Taken.begin(), Taken.end(), [&Collator, Descending](const TRow &A, const TRow &B) {
-        return Descending ? Collator.compare(B.Key, A.Key) < 0 : Collator.compare(A.Key, B.Key) < 0;
+    std::stable_sort(Taken.begin(), Taken.end(), [&Compare, Descending](const TRow &A, const TRow &B) {
+        return Descending ? Compare(B.Key, A.Key) < 0 : Compare(A.Key, B.Key) < 0;
     });
 
     for (int Row = 0; Row < Rows; ++Row)

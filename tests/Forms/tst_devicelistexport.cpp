@@ -15,6 +15,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -25,6 +28,7 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 using namespace Qt::StringLiterals;
@@ -142,6 +146,28 @@ class TestDeviceListExport : public QObject
         }
         return Filler.error() == QFileDevice::WriteError || Filler.error() == QFileDevice::ResourceError;
     }
+
+#ifdef Q_OS_LINUX
+    // The user who runs the save: 65534 when the test runs as root, so that
+    // the folder's and the file's permissions count; the test's own user
+    // otherwise.
+    static constexpr uid_t OrdinaryUser = 65534;
+
+    static bool SetOwnerAndMode(const QString &Path, bool ForUser, mode_t Mode)
+    {
+        const QByteArray Name = QFile::encodeName(Path);
+        if (::geteuid() == 0 && ForUser && ::chown(Name.constData(), OrdinaryUser, OrdinaryUser) != 0)
+            return false;
+        return ::chmod(Name.constData(), Mode) == 0;
+    }
+
+    static ino_t Inode(const QString &Path)
+    {
+        struct stat Status = {};
+        return ::stat(QFile::encodeName(Path).constData(), &Status) == 0 ? Status.st_ino : 0;
+    }
+
+#endif
 
     static QStringList Entries(const QString &Dir)
     {
@@ -356,6 +382,80 @@ private slots:
         if (Case == u"folder")
             QVERIFY(QFileInfo(Path).isDir());
     }
+
+#ifdef Q_OS_LINUX
+    // Saving as an ordinary user. A folder the user may not write to, over
+    // a file the user may: the file is written in place, as no temporary
+    // file can be made beside it. In a folder the user may write to the
+    // new list replaces the file whole, a new file in its place. A file
+    // the user may not write in such a folder, or none at all, cannot be
+    // made.
+    void savesAsOrdinaryUser_data()
+    {
+        QTest::addColumn<bool>("FolderWritable");
+        QTest::addColumn<int>("FileMode");
+        QTest::addColumn<bool>("Saved");
+        QTest::addColumn<bool>("SameFile");
+        QTest::newRow("read-only folder, writable file") << false << 0644 << true << true;
+        QTest::newRow("writable folder, writable file") << true << 0644 << true << false;
+        QTest::newRow("read-only folder, read-only file") << false << 0444 << false << true;
+        QTest::newRow("read-only folder, no file") << false << -1 << false << false;
+    }
+
+    void savesAsOrdinaryUser()
+    {
+        QFETCH(bool, FolderWritable);
+        QFETCH(int, FileMode);
+        QFETCH(bool, Saved);
+        QFETCH(bool, SameFile);
+
+        QStringList Command{QStringLiteral(ZEV_DEVICELIST_SAVE)};
+        if (::geteuid() == 0) {
+            const QString Setpriv = QStandardPaths::findExecutable(u"setpriv"_s);
+            if (Setpriv.isEmpty()) {
+                if (InCI())
+                    QFAIL("no setpriv to run the save as an ordinary user");
+                QSKIP("no setpriv to run the save as an ordinary user");
+            }
+            Command =
+                QStringList{Setpriv, u"--reuid=65534"_s, u"--regid=65534"_s, u"--clear-groups"_s} + Command;
+        }
+
+        QTemporaryDir Base;
+        QVERIFY(Base.isValid());
+        QVERIFY(SetOwnerAndMode(Base.path(), false, 0755));
+        const QString Dir = Base.filePath(u"target"_s);
+        QVERIFY(QDir().mkdir(Dir));
+        // Writable again at the end, so that the folder can be removed.
+        const auto RestoreFolder = qScopeGuard([&Dir] { ::chmod(QFile::encodeName(Dir).constData(), 0755); });
+        const QString Path = Dir + u"/Device list.csv"_s;
+        const QByteArray Old = "old list\r\n";
+        if (FileMode >= 0) {
+            QVERIFY(WriteAll(Path, Old));
+            QVERIFY(SetOwnerAndMode(Path, true, mode_t(FileMode)));
+        }
+        const ino_t Before = Inode(Path);
+        QVERIFY(SetOwnerAndMode(Dir, FolderWritable, FolderWritable ? 0755 : 0555));
+
+        QProcess Save;
+        Save.start(Command.takeFirst(), Command << Path);
+        QVERIFY(Save.waitForFinished(30000));
+        const QString Error = QString::fromUtf8(Save.readAllStandardError());
+        QCOMPARE(Save.exitStatus(), QProcess::NormalExit);
+        if (Saved) {
+            QVERIFY2(Save.exitCode() == 0, qPrintable(Error));
+            QCOMPARE(ReadAll(Path), Header + "1,Hall" + Rest);
+        } else {
+            QCOMPARE(Save.exitCode(), 1);
+            QCOMPARE(Error, u"Unable to create file \"%1\""_s.arg(Path));
+            if (FileMode >= 0)
+                QCOMPARE(ReadAll(Path), Old);
+        }
+        if (FileMode >= 0)
+            QCOMPARE(Inode(Path) == Before, SameFile);
+        QCOMPARE(Entries(Dir), FileMode >= 0 || Saved ? QStringList{u"Device list.csv"_s} : QStringList());
+    }
+#endif
 };
 
 int main(int argc, char *argv[])

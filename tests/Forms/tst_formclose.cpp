@@ -3,13 +3,23 @@
 #include "common.h"
 #include "localaddresses.h"
 #include "networklab.h"
+#include "panel.h"
 #include "productidentifier.h"
+#include "savedialog.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QHostAddress>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 // Closing the window ends the program, also while a search runs. Every case
@@ -78,6 +88,14 @@ private slots:
     void closeIdle()
     {
         QFETCH(int, AfterMs);
+        // Still before the start-up timer's tick, however late the window
+        // appeared on a busy machine.
+        const auto *StartTimer = Window->findChild<QTimer *>(QStringLiteral("Timer1"));
+        QVERIFY(StartTimer && StartTimer->isActive());
+        const int Left = StartTimer->remainingTime();
+        if (Left < 20)
+            QSKIP("the start-up timer is due: the machine is too busy to close before it");
+        AfterMs = std::min(AfterMs, Left / 2);
         QTimer::singleShot(AfterMs, Window.get(), [this] { Window->close(); });
         QCOMPARE(QApplication::exec(), 0);
         QVERIFY(IsExiting);
@@ -132,6 +150,89 @@ private slots:
         // Released after the loop, as the program does; a search thread still
         // using it would show up under the sanitizers.
         ProdIdentifier.reset();
+    }
+
+    // A close during the automatic scan: while the search winds down the
+    // window still works, so an export chosen then opens its save dialog
+    // and waits for the answer, and a failed one shows the error box until
+    // it is answered. The loop ends only after the scan handler has
+    // restored the controls, with exit code 0.
+    void dialogsWorkWhileWindingDown_data()
+    {
+        QTest::addColumn<bool>("ExportFails");
+        QTest::newRow("save dialog") << false;
+        QTest::newRow("save dialog, then error box") << true;
+    }
+
+    void dialogsWorkWhileWindingDown()
+    {
+        QFETCH(bool, ExportFails);
+
+        QTemporaryDir Folder;
+        // Goes away while the dialog is open, so that the file cannot be made.
+        const QString Gone = Folder.filePath(QStringLiteral("gone"));
+        QVERIFY(QDir().mkdir(Gone));
+        const QString Path = (ExportFails ? Gone : Folder.path()) + QStringLiteral("/devices.csv");
+        Window->findChild<TSaveDialog *>(QStringLiteral("SaveDialog1"))->FileName = Path;
+        auto *Export = Window->findChild<QAction *>(QStringLiteral("MenuItem1"));
+        QVERIFY(Export);
+
+        bool Closed = false;
+        bool ExportChosenWhileBusy = false;
+        bool DialogAnswered = false;
+        QStringList BoxTexts;
+        QTimer Poll;
+        connect(&Poll, &QTimer::timeout, this, [&] {
+            if (!Closed) {
+                if (!ProdIdentifier->Busy)
+                    return;
+                Closed = true;
+                Window->close();
+                QTimer::singleShot(0, Window.get(), [&] {
+                    ExportChosenWhileBusy = ProdIdentifier->Busy;
+                    Export->trigger();
+                });
+                return;
+            }
+            QWidget *Modal = QApplication::activeModalWidget();
+            if (auto *Dialog = qobject_cast<QFileDialog *>(Modal); Dialog && !DialogAnswered) {
+                DialogAnswered = true;
+                if (ExportFails)
+                    QDir().rmdir(Gone);
+                // As the dialog's Save button does, with the name it offers.
+                static_cast<QDialog *>(Dialog)->accept();
+            } else if (auto *Box = qobject_cast<QMessageBox *>(Modal)) {
+                BoxTexts << Box->text();
+                Box->button(QMessageBox::Ok)->click();
+            }
+        });
+        Poll.start(10);
+
+        QCOMPARE(QApplication::exec(), 0);
+
+        QVERIFY(Closed);
+        QVERIFY(ExportChosenWhileBusy);
+        QVERIFY(DialogAnswered);
+        if (ExportFails) {
+            QCOMPARE(BoxTexts, QStringList{QStringLiteral("Unable to create file \"%1\".\n\n"
+                                                          "Press OK to ignore and risk data corruption.\n"
+                                                          "Press Abort to kill the program.")
+                                               .arg(Path)});
+        } else {
+            QVERIFY(BoxTexts.isEmpty());
+            QFile File(Path);
+            QVERIFY(File.open(QIODevice::ReadOnly));
+            QVERIFY(File.readAll().startsWith(",\"Device Name\","));
+        }
+        QVERIFY(IsExiting);
+        QVERIFY(!ProdIdentifier->Busy);
+        QVERIFY(SearchThreadFinished);
+        // The scan handler had returned: "Scan Now" is idle again.
+        const auto *ScanButton = Window->findChild<TPanel *>(QStringLiteral("SearchScanButton"));
+        QVERIFY(!ScanButton->testAttribute(Qt::WA_ForceDisabled));
+        QCOMPARE(ScanButton->BevelOuter(), TPanel::bvRaised);
+        QVERIFY(!Window->findChild<TPanel *>(QStringLiteral("CancelScanButton"))->isVisibleTo(Window.get()));
+        QVERIFY(Window->isVisible());
     }
 };
 

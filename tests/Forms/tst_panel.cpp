@@ -45,19 +45,29 @@ class TestPanel : public QObject
     Q_OBJECT
 
 private slots:
+    // The same 1-pixel edges whether the panel is enabled or not: "Scan Now"
+    // lowered and disabled during a scan has the dark edge of every other bevel.
     void bevelEdges_data()
     {
         QTest::addColumn<TPanel::TBevelCut>("Bevel");
+        QTest::addColumn<bool>("Enabled");
         QTest::addColumn<QPalette::ColorRole>("TopLeft");
         QTest::addColumn<QPalette::ColorRole>("BottomRight");
-        QTest::newRow("raised") << TPanel::bvRaised << QPalette::Light << QPalette::Dark;
-        QTest::newRow("lowered") << TPanel::bvLowered << QPalette::Dark << QPalette::Light;
-        QTest::newRow("none") << TPanel::bvNone << QPalette::NoRole << QPalette::NoRole;
+        for (const bool Enabled : {true, false}) {
+            const char *State = Enabled ? "enabled" : "disabled";
+            QTest::addRow("raised, %s", State)
+                << TPanel::bvRaised << Enabled << QPalette::Light << QPalette::Dark;
+            QTest::addRow("lowered, %s", State)
+                << TPanel::bvLowered << Enabled << QPalette::Dark << QPalette::Light;
+            QTest::addRow("none, %s", State)
+                << TPanel::bvNone << Enabled << QPalette::NoRole << QPalette::NoRole;
+        }
     }
 
     void bevelEdges()
     {
         QFETCH(TPanel::TBevelCut, Bevel);
+        QFETCH(bool, Enabled);
         QFETCH(QPalette::ColorRole, TopLeft);
         QFETCH(QPalette::ColorRole, BottomRight);
 
@@ -65,11 +75,16 @@ private slots:
         Panel.resize(40, 20);
         Panel.setColor(1940474);
         Panel.setBevelOuter(Bevel);
+        Panel.setEnabled(Enabled);
         const QImage Image = Grab(Panel);
         const QColor Background = LclColor(1940474);
         const auto Edge = [&](QPalette::ColorRole Role) {
-            return (Role == QPalette::NoRole ? Background : Panel.palette().color(Role)).rgb();
+            return (Role == QPalette::NoRole ? Background : Panel.palette().color(QPalette::Active, Role))
+                .rgb();
         };
+        // Otherwise a disabled panel could not show the difference.
+        QVERIFY(Panel.palette().color(QPalette::Disabled, QPalette::Dark) !=
+                Panel.palette().color(QPalette::Active, QPalette::Dark));
 
         QCOMPARE(Image.pixelColor(0, 10).rgb(), Edge(TopLeft));
         QCOMPARE(Image.pixelColor(20, 0).rgb(), Edge(TopLeft));

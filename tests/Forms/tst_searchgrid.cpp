@@ -424,6 +424,8 @@ void TestSearchGrid::sorting_data()
 {
     QTest::addColumn<QList<QByteArray>>("Names");
     QTest::addColumn<QList<QByteArray>>("IPs");
+    // Empty: every device has the same MAC.
+    QTest::addColumn<QList<QByteArray>>("MACs");
     QTest::addColumn<QList<int>>("Clicks");
     QTest::addColumn<QStringList>("Numbers");
     QTest::addColumn<int>("SortColumn");
@@ -431,27 +433,41 @@ void TestSearchGrid::sorting_data()
 
     const QList<QByteArray> Names{"delta", "Alpha", "charlie", "Bravo"};
     const QList<QByteArray> SameIPs(4, "10.0.0.1");
-    QTest::newRow("name ascending") << Names << SameIPs << QList<int>{1} << Texts({"2", "4", "3", "1"}) << 1
-                                    << false;
-    QTest::newRow("name descending") << Names << SameIPs << QList<int>{1, 1} << Texts({"1", "3", "4", "2"})
-                                     << 1 << true;
+    const QList<QByteArray> NoMACs;
+    QTest::newRow("name ascending") << Names << SameIPs << NoMACs << QList<int>{1}
+                                    << Texts({"2", "4", "3", "1"}) << 1 << false;
+    QTest::newRow("name descending") << Names << SameIPs << NoMACs << QList<int>{1, 1}
+                                     << Texts({"1", "3", "4", "2"}) << 1 << true;
     QTest::newRow("name ascending again")
-        << Names << SameIPs << QList<int>{1, 1, 1} << Texts({"2", "4", "3", "1"}) << 1 << false;
+        << Names << SameIPs << NoMACs << QList<int>{1, 1, 1} << Texts({"2", "4", "3", "1"}) << 1 << false;
     // Equal but for case: the arrival order stays.
-    QTest::newRow("case ignored") << QList<QByteArray>{"b", "A", "a", "B"} << SameIPs << QList<int>{1}
-                                  << Texts({"2", "3", "1", "4"}) << 1 << false;
-    QTest::newRow("accents by locale") << QList<QByteArray>{"Zeta", "\xc3\x89mile", "Eve", "apple"} << SameIPs
-                                       << QList<int>{1} << Texts({"4", "2", "3", "1"}) << 1 << false;
+    QTest::newRow("case ignored") << QList<QByteArray>{"b", "A", "a", "B"} << SameIPs << NoMACs
+                                  << QList<int>{1} << Texts({"2", "3", "1", "4"}) << 1 << false;
+    QTest::newRow("numbers in names")
+        << QList<QByteArray>{"Pump 10", "Pump 9", "pump 1", "Pump 100"} << SameIPs << NoMACs << QList<int>{1}
+        << Texts({"3", "2", "1", "4"}) << 1 << false;
+    QTest::newRow("accents by locale")
+        << QList<QByteArray>{"Zeta", "\xc3\x89mile", "Eve", "apple"} << SameIPs << NoMACs << QList<int>{1}
+        << Texts({"4", "2", "3", "1"}) << 1 << false;
 
     const QList<QByteArray> IPs{"192.168.1.10", "192.168.1.9", "10.0.0.200", "192.168.1.100"};
     const QList<QByteArray> SameNames(4, "Unit");
     QTest::newRow("address ascending")
-        << SameNames << IPs << QList<int>{3} << Texts({"3", "2", "1", "4"}) << 3 << false;
+        << SameNames << IPs << NoMACs << QList<int>{3} << Texts({"3", "2", "1", "4"}) << 3 << false;
     QTest::newRow("address descending")
-        << SameNames << IPs << QList<int>{3, 3} << Texts({"4", "1", "2", "3"}) << 3 << true;
+        << SameNames << IPs << NoMACs << QList<int>{3, 3} << Texts({"4", "1", "2", "3"}) << 3 << true;
     QTest::newRow("new column starts ascending")
-        << QList<QByteArray>{"b", "c", "a", "d"} << IPs << QList<int>{1, 1, 3} << Texts({"3", "2", "1", "4"})
-        << 3 << false;
+        << QList<QByteArray>{"b", "c", "a", "d"} << IPs << NoMACs << QList<int>{1, 1, 3}
+        << Texts({"3", "2", "1", "4"}) << 3 << false;
+
+    // Hex pairs in hex order, case ignored, not runs of decimal digits.
+    const QList<QByteArray> MACs{"00:10", "0A:00", "00:1A", "09:FF", "00:0a", "00:A0", "1A:00", "00:09"};
+    const QList<QByteArray> EightNames(8, "Unit");
+    const QList<QByteArray> EightIPs(8, "10.0.0.1");
+    QTest::newRow("MAC ascending") << EightNames << EightIPs << MACs << QList<int>{2}
+                                   << Texts({"8", "5", "1", "3", "6", "4", "2", "7"}) << 2 << false;
+    QTest::newRow("MAC descending") << EightNames << EightIPs << MACs << QList<int>{2, 2}
+                                    << Texts({"7", "2", "4", "6", "3", "1", "5", "8"}) << 2 << true;
 
     QList<QByteArray> Twelve;
     QStringList Up, Down;
@@ -461,17 +477,18 @@ void TestSearchGrid::sorting_data()
         Down.prepend(QString::number(Row));
     }
     QTest::newRow("numbers ascending")
-        << Twelve << QList<QByteArray>(12, "10.0.0.1") << QList<int>{0} << Up << 0 << false;
+        << Twelve << QList<QByteArray>(12, "10.0.0.1") << NoMACs << QList<int>{0} << Up << 0 << false;
     QTest::newRow("numbers descending")
-        << Twelve << QList<QByteArray>(12, "10.0.0.1") << QList<int>{0, 0} << Down << 0 << true;
+        << Twelve << QList<QByteArray>(12, "10.0.0.1") << NoMACs << QList<int>{0, 0} << Down << 0 << true;
     QTest::newRow("numbers back to ascending")
-        << Twelve << QList<QByteArray>(12, "10.0.0.1") << QList<int>{0, 0, 0} << Up << 0 << false;
+        << Twelve << QList<QByteArray>(12, "10.0.0.1") << NoMACs << QList<int>{0, 0, 0} << Up << 0 << false;
 }
 
 void TestSearchGrid::sorting()
 {
     QFETCH(QList<QByteArray>, Names);
     QFETCH(QList<QByteArray>, IPs);
+    QFETCH(QList<QByteArray>, MACs);
     QFETCH(QList<int>, Clicks);
     QFETCH(QStringList, Numbers);
     QFETCH(int, SortColumn);
@@ -481,8 +498,12 @@ void TestSearchGrid::sorting()
     Grid.resize(1000, 500);
     Grid.show();
     QVERIFY(QTest::qWaitForWindowExposed(&Grid));
-    for (qsizetype Row = 0; Row < Names.size(); ++Row)
-        Grid.AddDevice(MakeDevice(Names[Row], IPs[Row]));
+    for (qsizetype Row = 0; Row < Names.size(); ++Row) {
+        TDevice Device = MakeDevice(Names[Row], IPs[Row]);
+        if (!MACs.isEmpty())
+            Device.MAC = MACs[Row];
+        Grid.AddDevice(Device);
+    }
     const QList<QList<QByteArray>> Before = Grid.DeviceRows();
 
     for (int Column : Clicks)

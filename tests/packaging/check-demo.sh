@@ -182,6 +182,21 @@ window)
     [ "$(stat -c %u:%a "$runtime")" = "$user_uid:700" ] || fail "the runtime folder $runtime is not the user's alone"
     lab_pids+=("$window_pid")
 
+    # "Export to CSV" from the table's right-click menu opens the save dialog
+    # under the platform's own title, without the program's name appended.
+    xdotool mousemove --window "$window" 600 600 click 3
+    sleep 0.5
+    xdotool mousemove_relative 30 12 click 1
+    dialog=$(timeout 10 xdotool search --all --sync --onlyvisible --pid "$window_pid" --name '^Save As' | head -1) ||
+        fail "no save dialog within 10 s of choosing Export to CSV"
+    dialog_title=$(xdotool getwindowname "$dialog")
+    [ "$dialog_title" = "Save As" ] || fail "the save dialog is titled \"$dialog_title\", not \"Save As\""
+    python3 "$here/close-window.py" "$dialog"
+    for _ in $(seq 50); do
+        xdotool search --all --onlyvisible --pid "$window_pid" --name '^Save As' >/dev/null 2>&1 || break
+        sleep 0.1
+    done
+
     # Closed as a window manager's close button does.
     python3 "$here/close-window.py" "$window"
     end_demo 15 "of closing the window" 0
