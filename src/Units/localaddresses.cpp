@@ -15,7 +15,7 @@ QList<TLocalAddress> InterfaceAddresses()
             continue;
         const auto Entries = Interface.addressEntries();
         for (const QNetworkAddressEntry &Entry : Entries)
-            Addresses.append({Entry.ip().toString(), Interface.index()});
+            Addresses.append({Entry.ip().toString(), Interface.index(), Entry.broadcast()});
     }
     return Addresses;
 }
@@ -26,7 +26,7 @@ QList<TLocalAddress> LocalAddresses()
 {
     QList<TLocalAddress> Addresses = InterfaceAddresses();
     if (Addresses.isEmpty())
-        Addresses.append({QStringLiteral("0.0.0.0"), 0});
+        Addresses.append({QStringLiteral("0.0.0.0"), 0, {}});
     return Addresses;
 }
 
@@ -38,14 +38,15 @@ QList<TLocalAddress> LocalAddresses(const QStringList &Only)
     QList<TLocalAddress> Addresses;
     for (const QString &Text : Only) {
         const QHostAddress Wanted(Text);
-        int InterfaceIndex = 0;
+        TLocalAddress Address{Text, 0, {}};
         for (const TLocalAddress &Candidate : Known) {
             if (QHostAddress(Candidate.Text).isEqual(Wanted)) {
-                InterfaceIndex = Candidate.InterfaceIndex;
+                Address.InterfaceIndex = Candidate.InterfaceIndex;
+                Address.Broadcast = Candidate.Broadcast;
                 break;
             }
         }
-        Addresses.append({Text, InterfaceIndex});
+        Addresses.append(Address);
     }
     return Addresses;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHostAddress>
 #include <QList>
 #include <QString>
 
@@ -8,6 +9,8 @@ struct TLocalAddress
     QString Text;
     // The interface the address belongs to; 0 when unknown.
     int InterfaceIndex = 0;
+    // The broadcast address of its subnet; null when unknown or none.
+    QHostAddress Broadcast;
 };
 
 // The addresses of the interfaces that are up and not loopback, in the
