@@ -62,7 +62,8 @@ int main(int argc, char **argv)
     }
     const std::chrono::duration<double> Elapsed = std::chrono::steady_clock::now() - Start;
 
-    std::printf("datagrams: %lld\ndevices found: %lld\nseconds: %.3f\ndatagrams per second: %.0f\n", Datagrams,
-                static_cast<long long>(List.Count()), Elapsed.count(), double(Datagrams) / Elapsed.count());
+    std::printf("datagrams: %lld\ndevices found: %lld\nseconds: %.3f\ndatagrams per second: %.0f\n",
+                Datagrams, static_cast<long long>(List.Count()), Elapsed.count(),
+                double(Datagrams) / Elapsed.count());
     return List.Count() == Devices + 0 || List.Count() == Devices + 1 ? 0 : 1;
 }
