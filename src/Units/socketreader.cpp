@@ -88,13 +88,14 @@ void TSocketReader::Run()
 {
     // Many datagrams per system call while a burst pours in.
     constexpr int Batch = 64;
+    constexpr size_t MaxHeld = 64 * Batch;
     constexpr size_t ControlBytes = CMSG_SPACE(sizeof(in_pktinfo)) + CMSG_SPACE(sizeof(std::uint32_t));
     std::vector<char> Buffers(size_t(Batch) * KeptBytes);
     std::vector<char> Controls(size_t(Batch) * ControlBytes);
     std::vector<iovec> Vectors(Batch);
     std::vector<mmsghdr> Messages(Batch);
     std::vector<TReceivedDatagram> Received;
-    Received.reserve(Batch);
+    Received.reserve(MaxHeld + Batch);
     const int Socket = int(Descriptor);
 
     while (!Stopping) {
@@ -113,11 +114,12 @@ void TSocketReader::Run()
                 continue;
             if (errno == EBADF || errno == ENOTSOCK)
                 return;
-            if (errno != EAGAIN && errno != EWOULDBLOCK) {
-                // An error the network reported is a failed receive.
+            // An error the network reported is a failed receive.
+            if (errno != EAGAIN && errno != EWOULDBLOCK)
                 Received.push_back({QByteArray(), true});
-                Queue.Append(Received);
-            }
+            // Nothing more to read: whatever is still held goes to the
+            // queue before the reader sleeps.
+            Queue.Append(Received);
             pollfd Waiting[2] = {{Socket, POLLIN, 0}, {WakeDescriptor, POLLIN, 0}};
             ::poll(Waiting, 2, -1);
             continue;
@@ -150,7 +152,10 @@ void TSocketReader::Run()
                                                qsizetype(Messages[I].msg_len)),
                                     false});
         }
-        Queue.Append(Received);
+        // Rather than wait for the lock, read on and hand over later; past
+        // a limit, wait after all.
+        if (!Queue.TryAppend(Received) && Received.size() >= MaxHeld)
+            Queue.Append(Received);
     }
 }
 

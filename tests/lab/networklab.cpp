@@ -15,7 +15,6 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/prctl.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -23,7 +22,6 @@ namespace {
 constexpr int IpTimeoutMs = 10'000;
 constexpr int ReadyTimeoutMs = 5'000;
 constexpr int StopTimeoutMs = 3'000;
-constexpr int SimulatorNice = 19;
 
 const QString NamespaceDirectory = QStringLiteral("/run/netns");
 const QString HostLink = QStringLiteral("lab0");
@@ -147,13 +145,8 @@ bool TNetworkLab::StartSimulator(int Host, const QStringList &Arguments)
         Arguments);
     // Its log and errors go where the test's own output goes.
     Process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    // A simulator must not outlive a test that crashed. It stands for other
-    // machines on the network, so it gives way to the scanner on a shared
-    // processor instead of taking the time the scanner needs to read.
-    Process->setChildProcessModifier([] {
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        ::setpriority(PRIO_PROCESS, 0, SimulatorNice);
-    });
+    // A simulator must not outlive a test that crashed.
+    Process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     Process->start();
 
     const QDeadlineTimer Deadline(ReadyTimeoutMs);
