@@ -6,11 +6,15 @@
 
 #ifdef Q_OS_LINUX
 #include <arpa/inet.h>
+#include <linux/sock_diag.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #endif
 
+#include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 
 int SocketErrorCode(QAbstractSocket::SocketError Error)
@@ -33,10 +37,25 @@ void TUDPBlockSocket::CloseSocket()
 {
     if (Reader.Running()) {
         Reader.Stop();
-        SystemDroppedBefore += Reader.SystemDropped();
+        SystemDroppedBefore += std::max(Reader.SystemDropped(), SocketDrops());
     }
     Queue.Clear();
     Socket.reset();
+}
+
+quint64 TUDPBlockSocket::SocketDrops() const
+{
+#ifdef Q_OS_LINUX
+    // The count that came with the last datagram misses what was dropped
+    // after it; the socket's own count has it all.
+    std::array<std::uint32_t, SK_MEMINFO_VARS> Info{};
+    socklen_t Length = sizeof Info;
+    if (Socket &&
+        ::getsockopt(int(Socket->socketDescriptor()), SOL_SOCKET, SO_MEMINFO, Info.data(), &Length) == 0 &&
+        Length > SK_MEMINFO_DROPS * sizeof(std::uint32_t))
+        return Info[SK_MEMINFO_DROPS];
+#endif
+    return 0;
 }
 
 void TUDPBlockSocket::CreateSocket()

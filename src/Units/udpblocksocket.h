@@ -68,6 +68,7 @@ private:
     void Fail();
     void StartReading();
     void EnlargeReceiveBuffer();
+    [[nodiscard]] quint64 SocketDrops() const;
 
     // Declared before the reader, so the reader is gone before the socket.
     std::unique_ptr<QUdpSocket> Socket;

@@ -477,17 +477,12 @@ void TestSearch::systemDropsAreCounted()
     ZEV_REQUIRE_LAB(Lab);
     const int Host = Lab.AddHost(QStringLiteral("10.201.1.1/16"), QStringLiteral("10.201.1.2/16"));
     QVERIFY(Host >= 0);
-    // After the burst, once the system's buffer has room again, a
-    // zero-length datagram brings the system's count of what it dropped and
-    // adds no device.
-    QVERIFY(Lab.StartSimulator(Host, {QStringLiteral("--generate"), QString::number(Devices),
-                                      QStringLiteral("--send"), QStringLiteral("all"),
-                                      QStringLiteral("--send"), QStringLiteral("sleep:300"),
-                                      QStringLiteral("--send"), QStringLiteral("zero")}));
+    QVERIFY(Lab.StartSimulator(Host, {QStringLiteral("--generate"), QString::number(Devices)}));
     QVERIFY(Lab.Enter());
 
     // The smallest buffer the system grants holds a few datagrams; whatever
-    // the reader could not take in time is counted, never silently lost.
+    // the reader could not take in time is counted, never silently lost,
+    // also what was dropped after the last datagram that came through.
     TSearchParameters Parameters = FastParameters(600);
     Parameters.ReceiveBufferBytes = 1;
     TProductIdentifier Search(Parameters);
