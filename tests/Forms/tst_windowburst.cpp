@@ -31,8 +31,9 @@ void TestWindowBurst::burstListedWholeInOrder()
     ZEV_REQUIRE_LAB(Lab);
     const int Host = Lab.AddHost(u"10.201.1.1/16"_s, u"10.201.1.2/16"_s);
     QVERIFY2(Host >= 0, qPrintable(Lab.ErrorString()));
-    QVERIFY2(Lab.StartSimulator(Host, {u"--generate"_s, QString::number(Devices)}),
-             qPrintable(Lab.ErrorString()));
+    // Chunks of 100 replies, 5 ms apart: the system's buffer alone holds
+    // about 500, far fewer than the window takes while the burst lasts.
+    QVERIFY2(Lab.StartSimulator(Host, PacedBurstArguments(Devices, 100, 5)), qPrintable(Lab.ErrorString()));
     QVERIFY2(Lab.Enter(), qPrintable(Lab.ErrorString()));
 
     // As the program does: the window, then the coordinator; the window's

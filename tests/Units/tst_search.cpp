@@ -445,7 +445,9 @@ void TestSearch::burstWithOrdinaryUsersBuffer()
     ZEV_REQUIRE_LAB(Lab);
     const int Host = Lab.AddHost(QStringLiteral("10.201.1.1/16"), QStringLiteral("10.201.1.2/16"));
     QVERIFY(Host >= 0);
-    QVERIFY(Lab.StartSimulator(Host, {QStringLiteral("--generate"), QString::number(Devices)}));
+    // Chunks of 100 replies, 5 ms apart, well within the system's buffer
+    // alone, which holds about 500; the hand-over of the 5,000 takes 1 s.
+    QVERIFY(Lab.StartSimulator(Host, PacedBurstArguments(Devices, 100, 5)));
     QVERIFY(Lab.Enter());
 
     // Every device is handed over slowly, as a busy window takes them: the
