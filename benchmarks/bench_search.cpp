@@ -1,7 +1,10 @@
 // Two measurements of a whole search inside a lab of network namespaces:
-//   burst  5,000 simulated devices answer one probe at once: devices found
-//          against devices sent, and the time from the last reply sent to
-//          the last device reported.
+//   burst [N [BYTES]]  N (5,000) simulated devices answer one probe at once:
+//          devices found against devices sent, the time from the last reply
+//          sent to the last device reported, and the replies dropped. BYTES
+//          is the receive buffer asked for; 212992 with SO_RCVBUFFORCE, as
+//          root, gives exactly the buffer of an ordinary user at the
+//          system's default limit.
 //   idle   the CPU time the whole process spends while a search waits out
 //          an address that gets no reply.
 #include "benchclock.h"
@@ -15,7 +18,7 @@
 
 namespace {
 
-int Burst(int Devices)
+int Burst(int Devices, int ReceiveBufferBytes)
 {
     TNetworkLab Lab;
     if (!Lab.IsValid()) {
@@ -23,14 +26,20 @@ int Burst(int Devices)
         return 1;
     }
     const int Host = Lab.AddHost(QStringLiteral("10.201.1.1/16"), QStringLiteral("10.201.1.2/16"));
-    if (Host < 0 || !Lab.StartSimulator(Host, {QStringLiteral("--generate"), QString::number(Devices)}) || !Lab.Enter()) {
+    if (Host < 0 || !Lab.StartSimulator(Host, {QStringLiteral("--generate"), QString::number(Devices)}) ||
+        !Lab.Enter()) {
         std::fprintf(stderr, "lab: %s\n", qPrintable(Lab.ErrorString()));
         return 1;
     }
 
-    TProductIdentifier Search;
+    TSearchParameters Parameters;
+    if (ReceiveBufferBytes > 0)
+        Parameters.ReceiveBufferBytes = ReceiveBufferBytes;
+    TProductIdentifier Search(Parameters);
     qint64 LastFoundNs = 0;
-    Search.OnSearchDeviceFound = [&](const TDevice &) { LastFoundNs = MonotonicNs(); };
+    Search.OnSearchDeviceFound = [&](const TDevice &) {
+        LastFoundNs = MonotonicNs();
+    };
     Search.FindDevices();
 
     // "done <sent> <ns>" from the simulator, once the whole burst was sent.
@@ -43,9 +52,12 @@ int Burst(int Devices)
             LastSentNs = Parts[2].toLongLong();
         }
     }
-    std::printf("burst: devices sent %lld, found %lld, lost %lld\n", Sent, qint64(Search.DevicesFound.Count()),
-                Sent - qint64(Search.DevicesFound.Count()));
-    std::printf("burst: last reply sent to last device reported: %.1f ms\n", double(LastFoundNs - LastSentNs) / 1e6);
+    std::printf("burst: devices sent %lld, found %lld, lost %lld\n", Sent,
+                qint64(Search.DevicesFound.Count()), Sent - qint64(Search.DevicesFound.Count()));
+    std::printf("burst: last reply sent to last device reported: %.1f ms\n",
+                double(LastFoundNs - LastSentNs) / 1e6);
+    std::printf("burst: dropped by the system %llu, by the queue %llu\n", Search.RepliesDroppedBySystem,
+                Search.RepliesDroppedByQueue);
     return 0;
 }
 
@@ -79,9 +91,11 @@ int main(int argc, char **argv)
     const QStringList Arguments = App.arguments();
     const QString Which = Arguments.value(1, QStringLiteral("all"));
     const int Devices = Arguments.value(2, QStringLiteral("5000")).toInt();
+    // 0: the program's default request.
+    const int ReceiveBufferBytes = Arguments.value(3, QStringLiteral("0")).toInt();
     int Result = 0;
     if (Which == u"burst" || Which == u"all")
-        Result |= Burst(Devices);
+        Result |= Burst(Devices, ReceiveBufferBytes);
     if (Which == u"idle" || Which == u"all")
         Result |= Idle();
     return Result;

@@ -1,6 +1,9 @@
 // The real window during a search, inside a lab of network namespaces:
-//   burst N    N simulated devices answer one probe at once: rows shown,
-//              time from the last reply sent to the last row, peak memory
+//   burst N [BYTES]
+//              N simulated devices answer one probe at once: rows shown,
+//              time from the last reply sent to the last row, peak memory;
+//              BYTES is the receive buffer asked for (212992 gives exactly
+//              an ordinary user's buffer, as root)
 //   hostile N  N mixed datagrams (junk, cut and oversized replies, empty
 //              datagrams, duplicates, distinct devices) as fast as possible
 //   idle       an address that gets no reply: CPU spent while waiting
@@ -38,7 +41,7 @@ double PeakRssMb()
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: bench_window burst N | hostile N | idle\n");
+    std::fprintf(stderr, "usage: bench_window burst N [BYTES] | hostile N | idle\n");
     return 2;
 }
 
@@ -63,8 +66,10 @@ int main(int argc, char **argv)
         return Usage();
 
     TNetworkLab Lab;
-    const int Host = Lab.IsValid() ? Lab.AddHost(QStringLiteral("10.201.1.1/16"), QStringLiteral("10.201.1.2/16")) : -1;
-    if (Host < 0 || (!SimulatorArguments.isEmpty() && !Lab.StartSimulator(Host, SimulatorArguments)) || !Lab.Enter()) {
+    const int Host =
+        Lab.IsValid() ? Lab.AddHost(QStringLiteral("10.201.1.1/16"), QStringLiteral("10.201.1.2/16")) : -1;
+    if (Host < 0 || (!SimulatorArguments.isEmpty() && !Lab.StartSimulator(Host, SimulatorArguments)) ||
+        !Lab.Enter()) {
         std::fprintf(stderr, "lab: %s\n", qPrintable(Lab.ErrorString()));
         return 1;
     }
@@ -73,12 +78,16 @@ int main(int argc, char **argv)
     // automatic first scan runs the search.
     auto Window = std::make_unique<TForm1>();
     Form1 = Window.get();
-    ProdIdentifier = std::make_unique<TProductIdentifier>();
+    TSearchParameters Parameters;
+    if (Mode == u"burst" && Arguments.size() > 3)
+        Parameters.ReceiveBufferBytes = Arguments[3].toInt();
+    ProdIdentifier = std::make_unique<TProductIdentifier>(Parameters);
     auto *Grid = Window->findChild<TSearchGrid *>(QStringLiteral("SearchGrid"));
     auto *Status = Window->findChild<TPanel *>(QStringLiteral("SearchFeedbackPanel"));
 
     qint64 LastRowNs = 0;
-    QObject::connect(Grid->model(), &QAbstractItemModel::rowsInserted, Grid, [&] { LastRowNs = MonotonicNs(); });
+    QObject::connect(Grid->model(), &QAbstractItemModel::rowsInserted, Grid,
+                     [&] { LastRowNs = MonotonicNs(); });
 
     // A fast timer measures how long the loop goes without running it while
     // the search runs (the status box is shown exactly then).
@@ -118,6 +127,7 @@ int main(int argc, char **argv)
     Window->show();
     const int Result = QApplication::exec();
 
+    const quint64 Dropped = ProdIdentifier->RepliesDroppedBySystem + ProdIdentifier->RepliesDroppedByQueue;
     ProdIdentifier.reset();
     Form1 = nullptr;
 
@@ -135,6 +145,8 @@ int main(int argc, char **argv)
         std::printf(" of %lld datagrams sent; last datagram sent to last row shown: %.1f ms", Sent,
                     double(LastRowNs - LastSentNs) / 1e6);
     std::printf("\n");
+    if (Dropped > 0)
+        std::printf("%s: replies dropped before they were read: %llu\n", qPrintable(Mode), Dropped);
     if (Mode != u"idle")
         std::printf("%s: longest the event loop was busy during the search: %.1f ms\n", qPrintable(Mode),
                     double(LongestGapNs) / 1e6);

@@ -15,7 +15,7 @@ QList<TLocalAddress> InterfaceAddresses()
             continue;
         const auto Entries = Interface.addressEntries();
         for (const QNetworkAddressEntry &Entry : Entries)
-            Addresses.append({Entry.ip().toString(), Interface.index(), Entry.prefixLength()});
+            Addresses.append({Entry.ip().toString(), Interface.index(), Entry.prefixLength(), Entry.broadcast()});
     }
     return Addresses;
 }
@@ -26,7 +26,7 @@ QList<TLocalAddress> LocalAddresses()
 {
     QList<TLocalAddress> Addresses = InterfaceAddresses();
     if (Addresses.isEmpty())
-        Addresses.append({QStringLiteral("0.0.0.0"), 0, -1});
+        Addresses.append({QStringLiteral("0.0.0.0"), 0, -1, {}});
     return Addresses;
 }
 
@@ -38,11 +38,12 @@ QList<TLocalAddress> LocalAddresses(const QStringList &Only)
     QList<TLocalAddress> Addresses;
     for (const QString &Text : Only) {
         const QHostAddress Wanted(Text);
-        TLocalAddress Address{Text, 0, -1};
+        TLocalAddress Address{Text, 0, -1, {}};
         for (const TLocalAddress &Candidate : Known) {
             if (QHostAddress(Candidate.Text).isEqual(Wanted)) {
                 Address.InterfaceIndex = Candidate.InterfaceIndex;
                 Address.PrefixLength = Candidate.PrefixLength;
+                Address.Broadcast = Candidate.Broadcast;
                 break;
             }
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHostAddress>
 #include <QList>
 #include <QString>
 
@@ -10,6 +11,8 @@ struct TLocalAddress
     int InterfaceIndex = 0;
     // The length of the address's network prefix (24 for a /24); -1 when unknown.
     int PrefixLength = -1;
+    // The broadcast address of its subnet; null when unknown or none.
+    QHostAddress Broadcast;
 };
 
 // The addresses of the interfaces that are up and not loopback, in the

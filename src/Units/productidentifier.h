@@ -28,11 +28,16 @@ public:
     TEventDeviceFound OnSearchDeviceFound;
     // Diagnostics for tools that report them; the window leaves it unset.
     TEventSocketError OnSearchSocketError;
+    // Replies of the last search lost before they could be read: dropped by
+    // the system for want of buffer space (as far as it tells), and by the
+    // full queue behind each socket. Set when FindDevices returns.
+    quint64 RepliesDroppedBySystem = 0;
+    quint64 RepliesDroppedByQueue = 0;
 
     // Runs one whole search and returns when it is over. Meanwhile the main
     // thread keeps processing events (so the window stays live and the
-    // thread's events get through), sleeping while there are none. Not
-    // re-entrant: callers test Busy first.
+    // thread's events get through), sleeping while there are none. Returns
+    // at once when a search is under way already.
     void FindDevices();
 
     void SearchNextAdaptor(const QString &IPAddress);

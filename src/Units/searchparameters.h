@@ -13,6 +13,10 @@ struct TSearchParameters
     int ReceiveTimeoutMs = 1000;
     // Failed receives in a row after which an address is left.
     int IdleLimit = 5;
+    // The receive buffer asked of the system for each socket. Tests and
+    // benchmarks lower it to what an ordinary user gets (212992 bytes,
+    // which the system doubles), without touching the system's limits.
+    int ReceiveBufferBytes = 16 * 1024 * 1024;
     // Local addresses to probe, in this order; empty probes every local address.
     QStringList Adapters;
 };

@@ -13,10 +13,12 @@
 
 namespace {
 
-// Four dot-separated parts; the parts themselves are not looked at.
+// Four dot-separated parts; the parts themselves are not looked at. An
+// IPv6 address's scope is an interface name, which may hold dots of its own.
 bool IsIPv4(QStringView Address)
 {
-    return Address.count(u'.') == 3;
+    const qsizetype Scope = Address.indexOf(u'%');
+    return (Scope < 0 ? Address : Address.left(Scope)).count(u'.') == 3;
 }
 
 } // namespace
@@ -24,8 +26,7 @@ bool IsIPv4(QStringView Address)
 TSearchThread::TSearchThread(THandOver &HandOver, TSearchParameters Parameters)
     : HandOver(HandOver)
     , Parameters(std::move(Parameters))
-{
-}
+{}
 
 TSearchThread::~TSearchThread()
 {
@@ -55,6 +56,7 @@ void TSearchThread::Execute()
             SndSock->CloseSocket();
             SndSock->CreateSocket();
             SndSock->SetRecvTimeout(Parameters.ReceiveTimeoutMs);
+            SndSock->SetRecvBufferSize(Parameters.ReceiveBufferBytes);
 
             CurrentAdaptorIP = IP.Text;
             HandOver.Synchronize([this] { TriggerNextAdaptor(); });
@@ -88,6 +90,9 @@ void TSearchThread::Execute()
     } catch (...) {
     }
 
+    SndSock->CloseSocket();
+    SystemDropped = SndSock->SystemDropped();
+    QueueDropped = SndSock->QueueDropped();
     SndSock.reset();
     LastDeviceFound.reset();
     SearchThreadFinished = true;

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -41,6 +42,12 @@ public:
     // Starts the run, appending new devices to DeviceList; returns at once.
     void FindDevices(TDeviceList *DeviceList);
 
+    // Replies lost before they could be read, once the run has ended: those
+    // the system dropped for want of buffer space, as far as it tells, and
+    // those the full queue between reader and search thread dropped.
+    [[nodiscard]] quint64 SystemDroppedCount() const { return SystemDropped; }
+    [[nodiscard]] quint64 QueueDroppedCount() const { return QueueDropped; }
+
 private:
     void Execute();
     void TriggerNextAdaptor();
@@ -55,5 +62,7 @@ private:
     QString CurrentAdaptorIP;
     QString CurrentSocketError;
     std::unique_ptr<TDevice> LastDeviceFound;
+    std::atomic<quint64> SystemDropped{0};
+    std::atomic<quint64> QueueDropped{0};
     std::thread Thread;
 };

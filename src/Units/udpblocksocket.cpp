@@ -6,26 +6,56 @@
 
 #ifdef Q_OS_LINUX
 #include <arpa/inet.h>
+#include <linux/sock_diag.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #endif
 
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdint>
 #include <cstring>
 
-namespace {
+int SocketErrorCode(QAbstractSocket::SocketError Error)
+{
+    // Qt's errors start at -1 (UnknownSocketError); shifting them all by
+    // one would make that one read as no error at all.
+    return Error == QAbstractSocket::UnknownSocketError ? -1 : int(Error) + 1;
+}
 
-// Enough for the replies of thousands of devices answering one broadcast
-// at once, while the search thread hands each new one to the window.
-constexpr int ReceiveBufferBytes = 16 * 1024 * 1024;
+TUDPBlockSocket::TUDPBlockSocket()
+    : Reader(Queue)
+{}
 
-} // namespace
-
-TUDPBlockSocket::TUDPBlockSocket() = default;
-TUDPBlockSocket::~TUDPBlockSocket() = default;
+TUDPBlockSocket::~TUDPBlockSocket()
+{
+    CloseSocket();
+}
 
 void TUDPBlockSocket::CloseSocket()
 {
+    if (Reader.Running()) {
+        Reader.Stop();
+        SystemDroppedBefore += std::max(Reader.SystemDropped(), SocketDrops());
+    }
+    Queue.Clear();
     Socket.reset();
+}
+
+quint64 TUDPBlockSocket::SocketDrops() const
+{
+#ifdef Q_OS_LINUX
+    // The count that came with the last datagram misses what was dropped
+    // after it; the socket's own count has it all.
+    std::array<std::uint32_t, SK_MEMINFO_VARS> Info{};
+    socklen_t Length = sizeof Info;
+    if (Socket &&
+        ::getsockopt(int(Socket->socketDescriptor()), SOL_SOCKET, SO_MEMINFO, Info.data(), &Length) == 0 &&
+        Length > SK_MEMINFO_DROPS * sizeof(std::uint32_t))
+        return Info[SK_MEMINFO_DROPS];
+#endif
+    return 0;
 }
 
 void TUDPBlockSocket::CreateSocket()
@@ -36,13 +66,18 @@ void TUDPBlockSocket::CreateSocket()
 
 void TUDPBlockSocket::Fail()
 {
-    Error = int(Socket->error()) + 1;
+    Error = SocketErrorCode(Socket->error());
     ErrorDesc = Socket->errorString();
 }
 
 void TUDPBlockSocket::SetRecvTimeout(int Milliseconds)
 {
     RecvTimeoutMs = Milliseconds;
+}
+
+void TUDPBlockSocket::SetRecvBufferSize(int Bytes)
+{
+    RecvBufferBytes = Bytes;
 }
 
 bool TUDPBlockSocket::EnsureSocket()
@@ -59,19 +94,42 @@ void TUDPBlockSocket::Bind(const TLocalAddress &Address, quint16 Port)
 {
     Source = Address;
     EnsureSocket();
-#ifdef Q_OS_WIN
-    // Windows delivers broadcasts to a socket bound to a unicast address.
-    const QHostAddress BindAddress(Address.Text);
-#else
-    // Elsewhere only a socket on the any-address receives replies sent by
-    // broadcast; SendBuffer still sends from Address.
+#ifdef Q_OS_LINUX
+    // Only a socket on the any-address receives replies sent by broadcast;
+    // SendBuffer still sends from Address, and the reader keeps only what
+    // a socket on Address would receive.
     const QHostAddress BindAddress(QHostAddress::AnyIPv4);
+#else
+    // Where the probe's source cannot be chosen per datagram, the bound
+    // address chooses it. Windows delivers broadcasts to such a socket.
+    const QHostAddress BindAddress(Address.Text);
 #endif
     if (!Socket->bind(BindAddress, Port)) {
         Fail();
         return;
     }
+    StartReading();
+}
+
+void TUDPBlockSocket::StartReading()
+{
     EnlargeReceiveBuffer();
+    TReceiveFilter Filter;
+#ifdef Q_OS_LINUX
+    const int Descriptor = int(Socket->socketDescriptor());
+    const int On = 1;
+    // Where each datagram was sent and on which interface it came in, and
+    // how many the system has dropped so far.
+    ::setsockopt(Descriptor, IPPROTO_IP, IP_PKTINFO, &On, sizeof On);
+    ::setsockopt(Descriptor, SOL_SOCKET, SO_RXQ_OVFL, &On, sizeof On);
+    const QHostAddress Own(Source.Text);
+    if (Own.protocol() == QAbstractSocket::IPv4Protocol && !Own.isEqual(QHostAddress::AnyIPv4)) {
+        Filter.Address = Own.toIPv4Address();
+        Filter.SubnetBroadcast = Source.Broadcast.toIPv4Address();
+        Filter.InterfaceIndex = Source.InterfaceIndex;
+    }
+#endif
+    Reader.Start(Socket->socketDescriptor(), Filter);
 }
 
 void TUDPBlockSocket::EnlargeReceiveBuffer()
@@ -79,11 +137,11 @@ void TUDPBlockSocket::EnlargeReceiveBuffer()
 #ifdef Q_OS_LINUX
     // Beyond the system's limit only with the right to administer the
     // network; otherwise take what the limit allows.
-    const int Bytes = ReceiveBufferBytes;
+    const int Bytes = RecvBufferBytes;
     if (::setsockopt(int(Socket->socketDescriptor()), SOL_SOCKET, SO_RCVBUFFORCE, &Bytes, sizeof Bytes) == 0)
         return;
 #endif
-    Socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, QVariant(ReceiveBufferBytes));
+    Socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, QVariant(RecvBufferBytes));
 }
 
 void TUDPBlockSocket::Connect(const QHostAddress &Address, quint16 Port)
@@ -92,8 +150,12 @@ void TUDPBlockSocket::Connect(const QHostAddress &Address, quint16 Port)
     DestinationPort = Port;
     Error = 0;
     ErrorDesc.clear();
+    if (EnsureSocket())
+        return;
     // An address whose bind failed is still probed, from a port the system picks.
-    if (!EnsureSocket() && !Socket->bind(QHostAddress(QHostAddress::AnyIPv4), 0))
+    if (Socket->bind(QHostAddress(QHostAddress::AnyIPv4), 0))
+        StartReading();
+    else
         Fail();
 }
 
@@ -105,7 +167,8 @@ bool TUDPBlockSocket::SendBuffer(const char *Buffer, int Length)
     // Qt hands the interface but not the source address to the kernel, so the
     // probe is sent here with both: the source address and its interface.
     const QHostAddress From(Source.Text);
-    if (Source.InterfaceIndex > 0 && From.protocol() == QAbstractSocket::IPv4Protocol && !From.isEqual(QHostAddress::AnyIPv4)) {
+    if (Source.InterfaceIndex > 0 && From.protocol() == QAbstractSocket::IPv4Protocol &&
+        !From.isEqual(QHostAddress::AnyIPv4)) {
         sockaddr_in To{};
         To.sin_family = AF_INET;
         To.sin_port = htons(DestinationPort);
@@ -138,14 +201,16 @@ bool TUDPBlockSocket::SendBuffer(const char *Buffer, int Length)
 
 int TUDPBlockSocket::RecvBuffer(char *Buffer, int Length)
 {
-    if (!Socket || Socket->state() != QAbstractSocket::BoundState)
+    if (!Reader.Running())
         return -1;
-    if (!Socket->hasPendingDatagrams() && !Socket->waitForReadyRead(RecvTimeoutMs))
+    const std::optional<TReceivedDatagram> Datagram = Queue.Take(std::chrono::milliseconds(RecvTimeoutMs));
+    if (!Datagram || Datagram->Failed || Datagram->Data.size() > Length)
         return -1;
-    // QUdpSocket silently cuts a datagram that does not fit, so look first.
-    const qint64 Size = Socket->pendingDatagramSize();
-    const qint64 Read = Socket->readDatagram(Buffer, Length);
-    if (Size < 0 || Size > Length || Read < 0)
-        return -1;
-    return int(Read);
+    std::memcpy(Buffer, Datagram->Data.constData(), size_t(Datagram->Data.size()));
+    return int(Datagram->Data.size());
+}
+
+quint64 TUDPBlockSocket::SystemDropped() const
+{
+    return SystemDroppedBefore + (Reader.Running() ? Reader.SystemDropped() : 0);
 }

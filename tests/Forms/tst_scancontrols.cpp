@@ -516,7 +516,9 @@ private slots:
         QCOMPARE(Recorder->Scans.size(), 1);
         const TScan &Scan = Recorder->Scans.first();
         QCOMPARE(Scan.Captions, Announced);
-        QCOMPARE(Probes(FirstHost), 1);
+        // A search stopped at its first reply may end before the simulator,
+        // on a busy machine, has reported that it answered.
+        QTRY_COMPARE(Probes(FirstHost), 1);
         QCOMPARE(Probes(SecondHost), int(Announced.size()) - 1);
         const QByteArrayList Names = GridNames();
         QCOMPARE(Names, AllNames.mid(0, Names.size()));

@@ -1,21 +1,29 @@
 // Whole searches on real UDP sockets, inside a throw-away lab of network
 // namespaces, against the device simulator.
 #include "common.h"
+#include "localaddresses.h"
 #include "networklab.h"
 #include "productidentifier.h"
 
 #include <QNetworkProxy>
+#include <QProcess>
 #include <QTemporaryFile>
+#include <QThread>
+#include <QTimer>
 #include <QUdpSocket>
 #include <QTest>
+
+#include <pthread.h>
 
 #include <stdexcept>
 
 namespace {
 
-const QByteArray BoilerRoom = "Boiler room\tKLOD\t00:1a:2b:3c:4d:5e\t10.201.1.2\t255.255.255.0\t10.201.1.254\n";
+const QByteArray BoilerRoom =
+    "Boiler room\tKLOD\t00:1a:2b:3c:4d:5e\t10.201.1.2\t255.255.255.0\t10.201.1.254\n";
 const QByteArray Pump = "Pump\tVELKAN-720\t02:00:00:00:00:01\t10.201.1.3\t255.255.255.0\t10.201.1.254\n";
-const QByteArray PumpRenamed = "Pump 2\tVELKAN-720\t02:00:00:00:00:01\t10.201.1.3\t255.255.255.0\t10.201.1.254\n";
+const QByteArray PumpRenamed =
+    "Pump 2\tVELKAN-720\t02:00:00:00:00:01\t10.201.1.3\t255.255.255.0\t10.201.1.254\n";
 
 TSearchParameters FastParameters(int ReceiveTimeoutMs = 150)
 {
@@ -45,8 +53,12 @@ struct TRecorder
 
     void Attach(TProductIdentifier &Search)
     {
-        Search.OnSearchNextAdaptor = [this](const QString &IPAddress) { Adaptors.append(IPAddress); };
-        Search.OnSearchDeviceFound = [this](const TDevice &Device) { Devices.append(Fields(Device)); };
+        Search.OnSearchNextAdaptor = [this](const QString &IPAddress) {
+            Adaptors.append(IPAddress);
+        };
+        Search.OnSearchDeviceFound = [this](const TDevice &Device) {
+            Devices.append(Fields(Device));
+        };
     }
 };
 
@@ -71,6 +83,15 @@ private slots:
     void portTakenStillProbes();
     void addressVanishingMidSearch();
     void secondSearchReleasesFirstDevices();
+    void burstWithOrdinaryUsersBuffer();
+    void systemDropsAreCounted();
+    void failedBindStillWaitsFiveReceives();
+    void failedSendStillWaitsFiveReceives();
+    void onlyWhatTheProbedAddressWouldReceive_data();
+    void onlyWhatTheProbedAddressWouldReceive();
+    void scopedIPv6AddressWithDotsSkipped();
+    void findDevicesWhileBusyReturnsAtOnce();
+    void threadThatCannotStart();
 
 private:
     QString DevicesFile(const QByteArray &Lines);
@@ -95,7 +116,8 @@ void TestSearch::replies_data()
     QTest::addColumn<QByteArrayList>("Expected");
     QTest::addColumn<QByteArrayList>("LastFields");
 
-    const QByteArrayList Boiler{"Boiler room", "KLOD", "00:1A:2B:3C:4D:5E", "10.201.1.2", "255.255.255.0", "10.201.1.254"};
+    const QByteArrayList Boiler{"Boiler room", "KLOD",          "00:1A:2B:3C:4D:5E",
+                                "10.201.1.2",  "255.255.255.0", "10.201.1.254"};
     const QByteArrayList Empty{"", "", "", "", "", ""};
 
     QTest::newRow("one device") << BoilerRoom << QStringList{} << QByteArrayList{"Boiler room"} << Boiler;
@@ -103,9 +125,11 @@ void TestSearch::replies_data()
         << BoilerRoom << Plan({"dup:0:5"}) << QByteArrayList{"Boiler room"} << Boiler;
     QTest::newRow("differing only in name")
         << Pump + PumpRenamed << QStringList{} << QByteArrayList{"Pump", "Pump 2"}
-        << QByteArrayList{"Pump 2", "VELKAN-720", "02:00:00:00:00:01", "10.201.1.3", "255.255.255.0", "10.201.1.254"};
+        << QByteArrayList{"Pump 2",     "VELKAN-720",    "02:00:00:00:00:01",
+                          "10.201.1.3", "255.255.255.0", "10.201.1.254"};
     QTest::newRow("non-reply before any reply is an empty device")
-        << BoilerRoom << Plan({"junk:20", "device:0", "junk:20"}) << QByteArrayList{"", "Boiler room"} << Boiler;
+        << BoilerRoom << Plan({"junk:20", "device:0", "junk:20"}) << QByteArrayList{"", "Boiler room"}
+        << Boiler;
     QTest::newRow("zero-length datagram is received")
         << BoilerRoom << Plan({"zero"}) << QByteArrayList{""} << Empty;
     QTest::newRow("300-byte datagram is not")
@@ -113,7 +137,8 @@ void TestSearch::replies_data()
     // Cut after the model: 3 + 4 + 2 + 10 bytes of "Pump", "VELKAN-720".
     QTest::newRow("reply cut after the model keeps earlier fields")
         << BoilerRoom + Pump << Plan({"device:0", "cut:1:19"}) << QByteArrayList{"Boiler room", "Pump"}
-        << QByteArrayList{"Pump", "VELKAN-720", "00:1A:2B:3C:4D:5E", "10.201.1.2", "255.255.255.0", "10.201.1.254"};
+        << QByteArrayList{"Pump",       "VELKAN-720",    "00:1A:2B:3C:4D:5E",
+                          "10.201.1.2", "255.255.255.0", "10.201.1.254"};
 }
 
 void TestSearch::replies()
@@ -205,8 +230,7 @@ void TestSearch::idleCountResetsOnEveryDatagram_data()
 
     // With 300 ms receives, 1350 ms is four and a half failed receives and
     // 1650 ms five and a half; each datagram starts the count afresh.
-    QTest::newRow("after four failures")
-        << Plan({"device:0", "sleep:1350", "device:1"}) << 2;
+    QTest::newRow("after four failures") << Plan({"device:0", "sleep:1350", "device:1"}) << 2;
     QTest::newRow("count reset by a reply")
         << Plan({"device:0", "sleep:1350", "device:1", "sleep:1350", "device:2"}) << 3;
     QTest::newRow("count reset by a zero-length datagram")
@@ -408,6 +432,258 @@ void TestSearch::secondSearchReleasesFirstDevices()
     QCOMPARE(Search.DevicesFound.Count(), 2);
     // Each search announces its devices afresh.
     QCOMPARE(Recorder.Devices.size(), 4);
+}
+
+// What an ordinary user gets: the system's default limit on a socket's
+// receive buffer, which the system doubles.
+constexpr int OrdinaryUsersBuffer = 212992;
+
+void TestSearch::burstWithOrdinaryUsersBuffer()
+{
+    constexpr int Devices = 5000;
+    TNetworkLab Lab;
+    ZEV_REQUIRE_LAB(Lab);
+    const int Host = Lab.AddHost(QStringLiteral("10.201.1.1/16"), QStringLiteral("10.201.1.2/16"));
+    QVERIFY(Host >= 0);
+    // Chunks of 100 replies, 5 ms apart, well within the system's buffer
+    // alone, which holds about 500; the hand-over of the 5,000 takes 1 s.
+    QVERIFY(Lab.StartSimulator(Host, PacedBurstArguments(Devices, 100, 5)));
+    QVERIFY(Lab.Enter());
+
+    // Every device is handed over slowly, as a busy window takes them: the
+    // system's buffer alone would hold a few hundred replies.
+    TSearchParameters Parameters = FastParameters(300);
+    Parameters.ReceiveBufferBytes = OrdinaryUsersBuffer;
+    TProductIdentifier Search(Parameters);
+    QByteArrayList Names;
+    Search.OnSearchDeviceFound = [&](const TDevice &Device) {
+        Names.append(Device.Name);
+        if (Names.size() % 50 == 0)
+            QThread::msleep(10);
+    };
+    Search.FindDevices();
+
+    QCOMPARE(Names.size(), Devices);
+    QCOMPARE(Search.DevicesFound.Count(), Devices);
+    // In the order the simulator sent them.
+    for (int I = 0; I < Devices; ++I)
+        QCOMPARE(Names[I], QByteArray("ZEV-Device-") + QByteArray::number(I + 1).rightJustified(4, '0'));
+    QCOMPARE(Search.RepliesDroppedBySystem, 0u);
+    QCOMPARE(Search.RepliesDroppedByQueue, 0u);
+}
+
+void TestSearch::systemDropsAreCounted()
+{
+    constexpr int Devices = 5000;
+    TNetworkLab Lab;
+    ZEV_REQUIRE_LAB(Lab);
+    const int Host = Lab.AddHost(QStringLiteral("10.201.1.1/16"), QStringLiteral("10.201.1.2/16"));
+    QVERIFY(Host >= 0);
+    QVERIFY(Lab.StartSimulator(Host, {QStringLiteral("--generate"), QString::number(Devices)}));
+    QVERIFY(Lab.Enter());
+
+    // The smallest buffer the system grants holds a few datagrams; whatever
+    // the reader could not take in time is counted, never silently lost,
+    // also what was dropped after the last datagram that came through.
+    TSearchParameters Parameters = FastParameters(600);
+    Parameters.ReceiveBufferBytes = 1;
+    TProductIdentifier Search(Parameters);
+    Search.FindDevices();
+
+    const qint64 Found = Search.DevicesFound.Count();
+    qInfo("found %lld, dropped by the system %llu", Found, Search.RepliesDroppedBySystem);
+    QCOMPARE(Found + qint64(Search.RepliesDroppedBySystem), qint64(Devices));
+}
+
+void TestSearch::failedBindStillWaitsFiveReceives()
+{
+    TNetworkLab Lab;
+    ZEV_REQUIRE_LAB(Lab);
+    const int Host = Lab.AddHost(QStringLiteral("10.201.1.1/24"), QStringLiteral("10.201.1.2/24"));
+    // The reply comes two and a half receive time-outs after the probe.
+    QVERIFY(Lab.StartSimulator(Host, {QStringLiteral("--devices"), DevicesFile(BoilerRoom),
+                                      QStringLiteral("--send"), QStringLiteral("sleep:1000"),
+                                      QStringLiteral("--send"), QStringLiteral("device:0")}));
+    QVERIFY(Lab.Enter());
+
+    QUdpSocket Squatter;
+    Squatter.setProxy(QNetworkProxy::NoProxy);
+    QVERIFY(Squatter.bind(QHostAddress(QHostAddress::AnyIPv4), 5010, QAbstractSocket::DontShareAddress));
+
+    TProductIdentifier Search(FastParameters(400));
+    Search.FindDevices();
+    QCOMPARE(Search.DevicesFound.Count(), 1);
+}
+
+void TestSearch::failedSendStillWaitsFiveReceives()
+{
+    TNetworkLab Lab;
+    ZEV_REQUIRE_LAB(Lab);
+    QVERIFY(Lab.AddHost(QStringLiteral("10.201.1.1/24"), QStringLiteral("10.201.1.2/24")) >= 0);
+    QVERIFY(Lab.Enter());
+
+    // No datagram can go to port 0, so the probe fails; the address is
+    // still listened to for five receives. A zero-length datagram two and
+    // a half time-outs later is received and makes one empty device.
+    TSearchParameters Parameters = FastParameters(400);
+    Parameters.DestinationPort = 0;
+    TProductIdentifier Search(Parameters);
+    QUdpSocket Sender;
+    Sender.setProxy(QNetworkProxy::NoProxy);
+    Search.OnSearchNextAdaptor = [&](const QString &IPAddress) {
+        QTimer::singleShot(1000, &Sender, [&Sender, IPAddress] {
+            Sender.writeDatagram(QByteArray(), QHostAddress(IPAddress), 5010);
+        });
+    };
+    Search.FindDevices();
+    QCOMPARE(Search.DevicesFound.Count(), 1);
+}
+
+void TestSearch::onlyWhatTheProbedAddressWouldReceive_data()
+{
+    QTest::addColumn<QStringList>("FirstHostArguments");
+    QTest::addColumn<QStringList>("SecondHostArguments");
+    QTest::addColumn<QByteArrayList>("Expected");
+
+    // The first address is left after 5 x 150 ms; its host answers after
+    // a second, while the second address is probed.
+    const QStringList Late{QStringLiteral("--send"), QStringLiteral("sleep:1000"), QStringLiteral("--send"),
+                           QStringLiteral("device:0")};
+    QTest::newRow("late reply to the previous address") << Late << QStringList{} << QByteArrayList{};
+    QTest::newRow("late broadcast on the previous address's link")
+        << Late + QStringList{QStringLiteral("--reply-to"), QStringLiteral("broadcast")} << QStringList{}
+        << QByteArrayList{};
+    QTest::newRow("the later address's own replies still count")
+        << Late << QStringList{QStringLiteral("--reply-to"), QStringLiteral("broadcast")}
+        << QByteArrayList{"Pump"};
+}
+
+void TestSearch::onlyWhatTheProbedAddressWouldReceive()
+{
+    QFETCH(QStringList, FirstHostArguments);
+    QFETCH(QStringList, SecondHostArguments);
+    QFETCH(QByteArrayList, Expected);
+
+    TNetworkLab Lab;
+    ZEV_REQUIRE_LAB(Lab);
+    const int First = Lab.AddHost(QStringLiteral("10.201.1.1/24"), QStringLiteral("10.201.1.2/24"));
+    const int Second = Lab.AddHost(QStringLiteral("10.201.2.1/24"), QStringLiteral("10.201.2.2/24"));
+    QVERIFY(First >= 0 && Second >= 0);
+    QVERIFY(Lab.StartSimulator(First, QStringList{QStringLiteral("--devices"), DevicesFile(BoilerRoom)} +
+                                          FirstHostArguments));
+    if (!SecondHostArguments.isEmpty())
+        QVERIFY(Lab.StartSimulator(Second, QStringList{QStringLiteral("--devices"), DevicesFile(Pump)} +
+                                               SecondHostArguments));
+    QVERIFY(Lab.Enter());
+
+    TSearchParameters Parameters = FastParameters();
+    Parameters.Adapters = QStringList{QStringLiteral("10.201.1.1"), QStringLiteral("10.201.2.1")};
+    TProductIdentifier Search(Parameters);
+    TRecorder Recorder;
+    Recorder.Attach(Search);
+    Search.FindDevices();
+
+    QCOMPARE(Recorder.Adaptors, Parameters.Adapters);
+    QByteArrayList Names;
+    for (const QByteArrayList &Device : Recorder.Devices)
+        Names.append(Device[0]);
+    QCOMPARE(Names, Expected);
+    // The late reply did reach the scanner.
+    QCOMPARE(Lab.SimulatorOutput(First).size(), 1);
+}
+
+void TestSearch::scopedIPv6AddressWithDotsSkipped()
+{
+    TNetworkLab Lab;
+    ZEV_REQUIRE_LAB(Lab);
+    QVERIFY(Lab.AddHost(QStringLiteral("10.201.1.1/24"), QStringLiteral("10.201.1.2/24")) >= 0);
+    // An interface whose name has three dots: its link-local address reads
+    // fe80::5%x.1.2.3.
+    const QString Link = QStringLiteral("x.1.2.3");
+    const auto Ip = [&](const QStringList &Arguments) {
+        return QProcess::execute(QStringLiteral("ip"),
+                                 QStringList{QStringLiteral("-n"), Lab.ScannerNamespace()} + Arguments) == 0;
+    };
+    QVERIFY(
+        Ip({QStringLiteral("link"), QStringLiteral("add"), Link, QStringLiteral("type"),
+            QStringLiteral("veth"), QStringLiteral("peer"), QStringLiteral("name"), QStringLiteral("x0")}));
+    QVERIFY(Ip({QStringLiteral("address"), QStringLiteral("add"), QStringLiteral("fe80::5/64"),
+                QStringLiteral("dev"), Link, QStringLiteral("nodad")}));
+    QVERIFY(Ip({QStringLiteral("link"), QStringLiteral("set"), Link, QStringLiteral("up")}));
+    QVERIFY(Lab.Enter());
+
+    bool Listed = false;
+    for (const TLocalAddress &Address : LocalAddresses())
+        Listed = Listed || Address.Text == QStringLiteral("fe80::5%x.1.2.3");
+    QVERIFY(Listed);
+
+    TProductIdentifier Search(FastParameters());
+    TRecorder Recorder;
+    Recorder.Attach(Search);
+    Search.FindDevices();
+    QCOMPARE(Recorder.Adaptors, QStringList{QStringLiteral("10.201.1.1")});
+}
+
+void TestSearch::findDevicesWhileBusyReturnsAtOnce()
+{
+    TNetworkLab Lab;
+    ZEV_REQUIRE_LAB(Lab);
+    const int Host = Lab.AddHost(QStringLiteral("10.201.1.1/24"), QStringLiteral("10.201.1.2/24"));
+    QVERIFY(Lab.StartSimulator(Host, {QStringLiteral("--devices"), DevicesFile(BoilerRoom)}));
+    QVERIFY(Lab.Enter());
+
+    // Called again from a handler of the search under way, FindDevices
+    // returns at once and the search goes on.
+    TProductIdentifier Search(FastParameters());
+    TRecorder Recorder;
+    Recorder.Attach(Search);
+    int Calls = 0;
+    Search.OnSearchNextAdaptor = [&](const QString &IPAddress) {
+        Recorder.Adaptors.append(IPAddress);
+        ++Calls;
+        Search.FindDevices();
+        QVERIFY(Search.Busy);
+    };
+    Search.FindDevices();
+
+    QCOMPARE(Calls, 1);
+    QCOMPARE(Recorder.Devices.size(), 1);
+    QVERIFY(!Search.Busy);
+}
+
+void TestSearch::threadThatCannotStart()
+{
+    TNetworkLab Lab;
+    ZEV_REQUIRE_LAB(Lab);
+    const int Host = Lab.AddHost(QStringLiteral("10.201.1.1/24"), QStringLiteral("10.201.1.2/24"));
+    QVERIFY(Lab.StartSimulator(Host, {QStringLiteral("--devices"), DevicesFile(BoilerRoom)}));
+    QVERIFY(Lab.Enter());
+
+    // New threads ask for a stack larger than any address space.
+    pthread_attr_t Saved;
+    pthread_attr_t Huge;
+    QCOMPARE(pthread_getattr_default_np(&Saved), 0);
+    QCOMPARE(pthread_attr_init(&Huge), 0);
+    QCOMPARE(pthread_attr_setstacksize(&Huge, size_t(1) << 50), 0);
+    QCOMPARE(pthread_setattr_default_np(&Huge), 0);
+
+    TProductIdentifier Search(FastParameters());
+    bool Raised = false;
+    try {
+        Search.FindDevices();
+    } catch (...) {
+        Raised = true;
+    }
+    pthread_setattr_default_np(&Saved);
+    pthread_attr_destroy(&Huge);
+    pthread_attr_destroy(&Saved);
+
+    QVERIFY(!Raised);
+    QVERIFY(!Search.Busy);
+    QCOMPARE(Search.DevicesFound.Count(), 0);
+    // The next search runs as usual.
+    Search.FindDevices();
+    QCOMPARE(Search.DevicesFound.Count(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestSearch)

@@ -82,6 +82,12 @@ private:
     QString Error;
 };
 
+// Simulator arguments for Devices generated devices answering one probe in
+// chunks of Chunk replies, PauseMs apart: as fast as the network allows
+// within a chunk, while a reader that is merely slowed down by a busy or
+// instrumented processor still keeps up. Replies come in device order.
+QStringList PacedBurstArguments(int Devices, int Chunk, int PauseMs);
+
 // Skips the test when the lab cannot be made (not root, no iproute2), or
 // fails it where a lab is required.
 #define ZEV_REQUIRE_LAB(Lab)                                                                                 \

@@ -54,6 +54,7 @@ int TCliSearch::Run()
 
     Status.Clear();
     Summary();
+    ReportDropped(Identifier.RepliesDroppedBySystem, Identifier.RepliesDroppedByQueue);
     if (OutputFailed)
         return ExitOutputFailed;
     if (InterruptRequested())
@@ -106,6 +107,19 @@ void TCliSearch::SocketError(const QString &IPAddress, const QString &Reason)
                        .arg(IPAddress)
                        .arg(Parameters.LocalPort)
                        .arg(Reason));
+}
+
+void TCliSearch::ReportDropped(quint64 BySystem, quint64 ByQueue)
+{
+    // Devices that answered and are not listed would otherwise go unnoticed.
+    if (BySystem > 0)
+        Status.Message(QStringLiteral("zev-search-cli: the system dropped %1 %2 before they could be read")
+                           .arg(BySystem)
+                           .arg(BySystem == 1 ? QStringLiteral("reply") : QStringLiteral("replies")));
+    if (ByQueue > 0)
+        Status.Message(QStringLiteral("zev-search-cli: %1 %2 dropped: too many waiting to be read")
+                           .arg(ByQueue)
+                           .arg(ByQueue == 1 ? QStringLiteral("reply was") : QStringLiteral("replies were")));
 }
 
 void TCliSearch::Summary()

@@ -30,6 +30,7 @@ private:
     void DeviceFound(const TDevice &Device);
     void SocketError(const QString &IPAddress, const QString &Reason);
     void Summary();
+    void ReportDropped(quint64 BySystem, quint64 ByQueue);
 
     const TSearchParameters Parameters;
     TDeviceOutput &Output;
