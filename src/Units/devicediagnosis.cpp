@@ -217,7 +217,7 @@ TLocalAddress TDeviceDiagnosis::LocalAddress(const QString &Text) const
         if (Address.Text == Text)
             return Address;
     }
-    return {Text, 0, -1};
+    return {Text, 0, -1, {}};
 }
 
 QList<TDeviceProblem> TDeviceDiagnosis::Problems(qsizetype Index) const

@@ -953,7 +953,7 @@ void TestSearchGrid::toolTipSaysWhyADeviceIsOutOfReach()
 {
     TSearchGrid Grid;
     Grid.resize(1126, 500);
-    Grid.SetLocalAddresses({{QStringLiteral("192.168.1.10"), 1, 24}, {QStringLiteral("203.0.113.1"), 2, 24}});
+    Grid.SetLocalAddresses({{QStringLiteral("192.168.1.10"), 1, 24, {}}, {QStringLiteral("203.0.113.1"), 2, 24, {}}});
     Grid.show();
     QVERIFY(QTest::qWaitForWindowExposed(&Grid));
 
@@ -996,7 +996,7 @@ void TestSearchGrid::rowWithoutDiagnosisHasNoToolTip()
 {
     TSearchGrid Grid;
     Grid.resize(1126, 500);
-    Grid.SetLocalAddresses({{QStringLiteral("192.168.1.10"), 1, 24}});
+    Grid.SetLocalAddresses({{QStringLiteral("192.168.1.10"), 1, 24, {}}});
     Grid.show();
     QVERIFY(QTest::qWaitForWindowExposed(&Grid));
     Grid.AddDevice(DeviceAt("Foreign", "02:5A:45:00:00:02", "10.0.0.5"));

@@ -12,7 +12,7 @@ QList<TLocalAddress> Locals(const QStringList &Texts)
     QList<TLocalAddress> Addresses;
     for (const QString &Text : Texts) {
         const QStringList Parts = Text.split(u'/');
-        Addresses.append({Parts[0], 1, Parts.size() > 1 ? Parts[1].toInt() : -1});
+        Addresses.append({Parts[0], 1, Parts.size() > 1 ? Parts[1].toInt() : -1, {}});
     }
     return Addresses;
 }
