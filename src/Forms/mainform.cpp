@@ -73,7 +73,8 @@ void TForm1::PreferSansSerifSubstitutes()
     // "Exo 2" is seldom installed. Without a hint Windows (and Wine) put a
     // serif face in its place; the design is sans-serif.
     for (QWidget *Widget : findChildren<QWidget *>()) {
-        if (Widget->testAttribute(Qt::WA_SetFont) && Widget->font().families().contains(QStringLiteral("Exo 2"))) {
+        if (Widget->testAttribute(Qt::WA_SetFont) &&
+            Widget->font().families().contains(QStringLiteral("Exo 2"))) {
             QFont Font = Widget->font();
             Font.setStyleHint(QFont::SansSerif);
             Widget->setFont(Font);

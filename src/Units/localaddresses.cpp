@@ -15,7 +15,8 @@ QList<TLocalAddress> InterfaceAddresses()
             continue;
         const auto Entries = Interface.addressEntries();
         for (const QNetworkAddressEntry &Entry : Entries)
-            Addresses.append({Entry.ip().toString(), Interface.index(), Entry.prefixLength(), Entry.broadcast()});
+            Addresses.append(
+                {Entry.ip().toString(), Interface.index(), Entry.prefixLength(), Entry.broadcast()});
     }
     return Addresses;
 }

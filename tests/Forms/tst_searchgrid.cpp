@@ -953,7 +953,8 @@ void TestSearchGrid::toolTipSaysWhyADeviceIsOutOfReach()
 {
     TSearchGrid Grid;
     Grid.resize(1126, 500);
-    Grid.SetLocalAddresses({{QStringLiteral("192.168.1.10"), 1, 24, {}}, {QStringLiteral("203.0.113.1"), 2, 24, {}}});
+    Grid.SetLocalAddresses(
+        {{QStringLiteral("192.168.1.10"), 1, 24, {}}, {QStringLiteral("203.0.113.1"), 2, 24, {}}});
     Grid.show();
     QVERIFY(QTest::qWaitForWindowExposed(&Grid));
 

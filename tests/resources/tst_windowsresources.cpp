@@ -199,7 +199,8 @@ private slots:
             // What the built program carries, read back from its resource section.
             const QString Programs = qEnvironmentVariable("ZEV_WINDOWS_PROGRAMS");
             QVERIFY2(!Programs.isEmpty(), "ZEV_WINDOWS_PROGRAMS names no folder (scripts/windows/test.sh)");
-            QVERIFY(Windres({u"-i"_s, Programs + u"/zev-search.exe"_s, u"-O"_s, u"res"_s, u"-o"_s, Compiled}));
+            QVERIFY(
+                Windres({u"-i"_s, Programs + u"/zev-search.exe"_s, u"-O"_s, u"res"_s, u"-o"_s, Compiled}));
         } else {
             const QString Script = QStringLiteral(ZEV_RESOURCE_SCRIPT);
             QVERIFY(Windres({u"-I"_s, QStringLiteral(ZEV_RESOURCE_DIR), u"-i"_s, Script, u"-O"_s, u"res"_s,

@@ -30,7 +30,8 @@ const QString CloseWindow = QStringLiteral(ZEV_CLOSE_WINDOW);
 // belongs to, which answers by broadcast.
 const QByteArray WorkshopDevice =
     "Workshop\tZEV-IO8\t02:5a:45:00:01:01\t10.201.2.2\t255.255.255.0\t10.201.2.254\n";
-const QByteArray ForeignDevice = "Factory default\tZEV\t02:5a:45:00:02:01\t192.168.1.100\t255.255.255.0\t0.0.0.0\n";
+const QByteArray ForeignDevice =
+    "Factory default\tZEV\t02:5a:45:00:02:01\t192.168.1.100\t255.255.255.0\t0.0.0.0\n";
 
 const QByteArray ExpectedLabCsv =
     ::ExpectedCsv + "8,Workshop,02:5A:45:00:01:01,10.201.2.2,255.255.255.0,10.201.2.254,ZEV-IO8\r\n"
@@ -150,8 +151,8 @@ void TestWine::StopWineServer()
 QString TestWine::StartXvfb()
 {
     Xvfb = std::make_unique<QProcess>();
-    Xvfb->start(u"Xvfb"_s, {u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s, u"1920x1200x24"_s, u"-nolisten"_s,
-                            u"tcp"_s});
+    Xvfb->start(u"Xvfb"_s,
+                {u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s, u"1920x1200x24"_s, u"-nolisten"_s, u"tcp"_s});
     QString Number;
     QDeadlineTimer Deadline(20000);
     while (Number.isEmpty() && !Deadline.hasExpired() && Xvfb->state() != QProcess::NotRunning) {
@@ -178,8 +179,8 @@ void TestWine::initTestCase()
     QVERIFY(Office >= 0 && Workshop >= 0 && Foreign >= 0);
     QVERIFY(Lab->StartSimulator(Office, {u"--devices"_s, DevicesFile(Devices)}));
     QVERIFY(Lab->StartSimulator(Workshop, {u"--devices"_s, DevicesFile(WorkshopDevice)}));
-    QVERIFY(Lab->StartSimulator(Foreign, {u"--devices"_s, DevicesFile(ForeignDevice), u"--reply-to"_s,
-                                          u"broadcast"_s}));
+    QVERIFY(Lab->StartSimulator(
+        Foreign, {u"--devices"_s, DevicesFile(ForeignDevice), u"--reply-to"_s, u"broadcast"_s}));
     QVERIFY(Lab->Enter());
     // Wine's desktop takes its size from the display it first sees, so the
     // X server comes before every Wine program, the command line's too.
@@ -218,7 +219,8 @@ void TestWine::cliGivesTheLinuxBytes()
         Arguments.prepend(Format);
     const TRun Linux = RunProgram(LinuxCli, Arguments);
     QVERIFY2(Linux.Finished && Linux.ExitCode == 0, Linux.Err.constData());
-    const TRun Windows = RunProgram(WineRun, QStringList{Programs(), WindowsProgram(u"zev-search-cli.exe"_s)} + Arguments);
+    const TRun Windows =
+        RunProgram(WineRun, QStringList{Programs(), WindowsProgram(u"zev-search-cli.exe"_s)} + Arguments);
     QVERIFY2(Windows.Finished && Windows.ExitCode == 0, Windows.Err.constData());
 
     // Each segment's devices answer the probe's source by unicast, so each
@@ -270,8 +272,8 @@ void TestWine::windowScansExportsAndCloses()
     QCOMPARE(Exported.readAll(), ExpectedLabCsv);
 
     // A double click on the second row opens that device's page.
-    QVERIFY(Xdotool({u"mousemove"_s, u"--window"_s, Id, u"400"_s, u"211"_s, u"click"_s, u"--repeat"_s, u"2"_s,
-                     u"1"_s}));
+    QVERIFY(Xdotool(
+        {u"mousemove"_s, u"--window"_s, Id, u"400"_s, u"211"_s, u"click"_s, u"--repeat"_s, u"2"_s, u"1"_s}));
     QFile Opened(QDir(ExportDir).filePath(u"opened.txt"_s));
     QTRY_VERIFY_WITH_TIMEOUT(Opened.exists() && Opened.size() > 0, 20000);
     QVERIFY(Opened.open(QIODevice::ReadOnly));
