@@ -2,6 +2,7 @@
 
 #include "csvwriter.h"
 
+#include <QDir>
 #include <QIODevice>
 #include <QSaveFile>
 
@@ -40,7 +41,7 @@ void SaveDeviceList(const QString &Path, const QList<QByteArray> &Headings,
     QSaveFile File(Path);
     File.setDirectWriteFallback(true);
     if (!File.open(QIODevice::WriteOnly))
-        Fail(QStringLiteral("Unable to create file \"%1\"").arg(Path));
+        Fail(QStringLiteral("Unable to create file \"%1\"").arg(QDir::toNativeSeparators(Path)));
     // Qt's commit() writes out what is still buffered but overlooks a failure
     // there and renames the short file over the old one, so the buffer is
     // written out and checked first. Uncommitted, the temporary file goes

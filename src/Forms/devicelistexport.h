@@ -17,7 +17,7 @@ class QIODevice;
 // no partial file is left. In a folder the user may not write to, an
 // existing file that the user may write is written in place instead, and a
 // failure part way leaves it short. Throws std::runtime_error with the text
-// the error box shows: "Unable to create file "<Path>"" or "Stream write
-// error".
+// the error box shows: "Unable to create file "<Path>"" (with the system's
+// separators, backslashes on Windows) or "Stream write error".
 void SaveDeviceList(const QString &Path, const QList<QByteArray> &Headings,
                     const QList<QList<QByteArray>> &Rows);

@@ -374,7 +374,7 @@ private slots:
             Rows.append({QByteArray::number(Number), "Device", "00:1A:2B:3C:4D:5E", "192.168.1.20",
                          "255.255.255.0", "192.168.1.1", "ZEV+"});
         QCOMPARE(SaveError(Path, TSearchGrid().Headings(), Rows),
-                 Error.contains(u"%1") ? Error.arg(Path) : Error);
+                 Error.contains(u"%1") ? Error.arg(QDir::toNativeSeparators(Path)) : Error);
 
         QCOMPARE(Entries(Dir), Before);
         if (Case == u"read-only" || Case == u"full")

@@ -322,9 +322,10 @@ private slots:
         });
         ExportThroughMenu();
         QVERIFY(Seen.Opened);
-        QCOMPARE(ErrorTexts, QStringList{u"Unable to create file \"%1\".\n\n"
-                                         "Press OK to ignore and risk data corruption.\n"
-                                         "Press Abort to kill the program."_s.arg(Path)});
+        QCOMPARE(ErrorTexts,
+                 QStringList{u"Unable to create file \"%1\".\n\n"
+                             "Press OK to ignore and risk data corruption.\n"
+                             "Press Abort to kill the program."_s.arg(QDir::toNativeSeparators(Path))});
         QVERIFY(!QFileInfo::exists(Gone));
         QCOMPARE(FileName(), Path);
         QCOMPARE(Find<TSearchGrid>(u"SearchGrid"_s)->DeviceRows().size(), 2);
