@@ -61,15 +61,7 @@ int main(int argc, char **argv)
     QTimer::singleShot(120'000, &App, [&Cli] { Cli.kill(); });
     QCoreApplication::exec();
 
-    qint64 Sent = 0;
-    qint64 LastSentNs = 0;
-    for (const QString &Line : Lab.SimulatorOutput(Host)) {
-        const QStringList Parts = Line.split(u' ');
-        if (Parts.size() == 3 && Parts[0] == u"done") {
-            Sent = Parts[1].toLongLong();
-            LastSentNs = Parts[2].toLongLong();
-        }
-    }
+    const auto [Sent, LastSentNs] = LastDone(Lab.SimulatorOutput(Host));
     std::printf("cli%s%s: devices sent %lld, listed %lld, lost %lld; last reply sent to last device printed: "
                 "%.1f ms; exit code %d\n",
                 AsUser ? " as user 65534" : " as root", Clamp ? ", limit 212992" : "", Sent, Lines,

@@ -43,15 +43,7 @@ int Burst(int Devices, int ReceiveBufferBytes)
     Search.FindDevices();
 
     // "done <sent> <ns>" from the simulator, once the whole burst was sent.
-    qint64 LastSentNs = 0;
-    qint64 Sent = 0;
-    for (const QString &Line : Lab.SimulatorOutput(Host)) {
-        const QStringList Parts = Line.split(u' ');
-        if (Parts.size() == 3 && Parts[0] == u"done") {
-            Sent = Parts[1].toLongLong();
-            LastSentNs = Parts[2].toLongLong();
-        }
-    }
+    const auto [Sent, LastSentNs] = LastDone(Lab.SimulatorOutput(Host));
     std::printf("burst: devices sent %lld, found %lld, lost %lld\n", Sent,
                 qint64(Search.DevicesFound.Count()), Sent - qint64(Search.DevicesFound.Count()));
     std::printf("burst: last reply sent to last device reported: %.1f ms\n",

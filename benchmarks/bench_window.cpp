@@ -131,15 +131,7 @@ int main(int argc, char **argv)
     ProdIdentifier.reset();
     Form1 = nullptr;
 
-    qint64 Sent = 0;
-    qint64 LastSentNs = 0;
-    for (const QString &Line : Lab.SimulatorOutput(Host)) {
-        const QStringList Parts = Line.split(u' ');
-        if (Parts.size() == 3 && Parts[0] == u"done") {
-            Sent = Parts[1].toLongLong();
-            LastSentNs = Parts[2].toLongLong();
-        }
-    }
+    const auto [Sent, LastSentNs] = LastDone(Lab.SimulatorOutput(Host));
     std::printf("%s: rows shown %d", qPrintable(Mode), Grid->rowCount());
     if (Sent > 0)
         std::printf(" of %lld datagrams sent; last datagram sent to last row shown: %.1f ms", Sent,

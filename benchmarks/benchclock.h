@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <ctime>
@@ -19,4 +21,23 @@ inline double ProcessCpuSeconds()
     timespec Now{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &Now);
     return double(Now.tv_sec) + double(Now.tv_nsec) / 1e9;
+}
+
+// What the device simulator last reported: "done <sent> <ns>" once a
+// probe's whole plan was sent.
+struct TSimulatorDone
+{
+    qint64 Sent = 0;
+    qint64 LastSentNs = 0;
+};
+
+inline TSimulatorDone LastDone(const QStringList &SimulatorOutput)
+{
+    TSimulatorDone Done;
+    for (const QString &Line : SimulatorOutput) {
+        const QStringList Parts = Line.split(u' ');
+        if (Parts.size() == 3 && Parts[0] == u"done")
+            Done = {Parts[1].toLongLong(), Parts[2].toLongLong()};
+    }
+    return Done;
 }
