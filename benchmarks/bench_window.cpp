@@ -15,6 +15,7 @@
 #include "networklab.h"
 #include "panel.h"
 #include "productidentifier.h"
+#include "program.h"
 #include "searchgrid.h"
 
 #include <QApplication>
@@ -76,12 +77,11 @@ int main(int argc, char **argv)
 
     // As the program does: the window, then the coordinator; the window's
     // automatic first scan runs the search.
-    auto Window = std::make_unique<TForm1>();
-    Form1 = Window.get();
     TSearchParameters Parameters;
     if (Mode == u"burst" && Arguments.size() > 3)
         Parameters.ReceiveBufferBytes = Arguments[3].toInt();
-    ProdIdentifier = std::make_unique<TProductIdentifier>(Parameters);
+    const TProgram Program(Parameters);
+    TForm1 *const Window = &Program.Window();
     auto *Grid = Window->findChild<TSearchGrid *>(QStringLiteral("SearchGrid"));
     auto *Status = Window->findChild<TPanel *>(QStringLiteral("SearchFeedbackPanel"));
 
@@ -128,8 +128,6 @@ int main(int argc, char **argv)
     const int Result = QApplication::exec();
 
     const quint64 Dropped = ProdIdentifier->RepliesDroppedBySystem + ProdIdentifier->RepliesDroppedByQueue;
-    ProdIdentifier.reset();
-    Form1 = nullptr;
 
     const auto [Sent, LastSentNs] = LastDone(Lab.SimulatorOutput(Host));
     std::printf("%s: rows shown %d", qPrintable(Mode), Grid->rowCount());
@@ -145,6 +143,5 @@ int main(int argc, char **argv)
     std::printf("%s: search %.2f s, CPU %.1f ms (%.2f%% of one core), peak RSS %.1f MB\n", qPrintable(Mode),
                 double(SearchWallNs) / 1e9, SearchCpu * 1e3, 100.0 * SearchCpu / (double(SearchWallNs) / 1e9),
                 PeakRssMb());
-    Window.reset();
     return Result;
 }

@@ -1,10 +1,8 @@
 #include "appidentity.h"
 #include "mainform.h"
-#include "productidentifier.h"
+#include "program.h"
 
 #include <QApplication>
-
-#include <memory>
 
 int main(int argc, char *argv[])
 {
@@ -17,18 +15,9 @@ int main(int argc, char *argv[])
     QApplication::setDesktopFileName(DesktopFileName());
     QApplication::setWindowIcon(ApplicationIcon());
 
-    // The window comes first: nothing that runs while it is created may use
-    // the coordinator.
-    auto Window = std::make_unique<TForm1>();
-    Form1 = Window.get();
-    ProdIdentifier = std::make_unique<TProductIdentifier>();
-
-    Window->show();
-    const int ExitCode = QApplication::exec();
-
-    // Every search ran inside the loop and has ended, its thread included.
-    ProdIdentifier.reset();
-    Form1 = nullptr;
-    Window.reset();
-    return ExitCode;
+    // Every search runs inside the loop and has ended, its thread included,
+    // when the program releases the coordinator and then the window.
+    const TProgram Program;
+    Program.Window().show();
+    return QApplication::exec();
 }

@@ -1,4 +1,5 @@
 #include "mainform.h"
+#include "ui_mainform.h"
 
 #include "common.h"
 #include "devicelistcopy.h"
@@ -45,10 +46,11 @@ constexpr std::chrono::milliseconds ScanPreparationPause{1000};
 
 TForm1::TForm1(QWidget *Parent)
     : QWidget(Parent)
+    , Ui(std::make_unique<Ui::TForm1>())
     , Timer1(new QTimer(this))
     , SaveDialog1(new TSaveDialog(this))
 {
-    setupUi(this);
+    Ui->setupUi(this);
     move(DesignedPosition);
     PreferSansSerifSubstitutes();
 
@@ -97,20 +99,20 @@ void TForm1::WireHandlers()
                 [this, Panel] { RunGuarded([&] { ButtonMouseLeave(Panel); }); });
     };
 
-    Wire(SearchScanButton, &TPanel::Click, &TForm1::SearchScanButtonClick);
-    Wire(CancelScanButton, &TPanel::Click, &TForm1::CancelScanButtonClick);
-    WireHover(SearchScanButton);
-    WireHover(CancelScanButton);
-    WireHover(LogoContainer);
+    Wire(Ui->SearchScanButton, &TPanel::Click, &TForm1::SearchScanButtonClick);
+    Wire(Ui->CancelScanButton, &TPanel::Click, &TForm1::CancelScanButtonClick);
+    WireHover(Ui->SearchScanButton);
+    WireHover(Ui->CancelScanButton);
+    WireHover(Ui->LogoContainer);
     Wire(Timer1, &QTimer::timeout, &TForm1::Timer1Timer);
-    Wire(MenuItem1, &QAction::triggered, &TForm1::MenuItem1Click);
-    Wire(SearchGrid, &TSearchGrid::DblClick, &TForm1::SearchGridDblClick);
+    Wire(Ui->MenuItem1, &QAction::triggered, &TForm1::MenuItem1Click);
+    Wire(Ui->SearchGrid, &TSearchGrid::DblClick, &TForm1::SearchGridDblClick);
 
     // A right click anywhere on the grid, heading row included, opens its menu.
-    QHeaderView *Heading = SearchGrid->horizontalHeader();
+    QHeaderView *Heading = Ui->SearchGrid->horizontalHeader();
     Heading->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(SearchGrid, &QWidget::customContextMenuRequested, this,
-            [this](QPoint Position) { PopupMenu1Popup(SearchGrid->viewport()->mapToGlobal(Position)); });
+    connect(Ui->SearchGrid, &QWidget::customContextMenuRequested, this,
+            [this](QPoint Position) { PopupMenu1Popup(Ui->SearchGrid->viewport()->mapToGlobal(Position)); });
     connect(Heading, &QWidget::customContextMenuRequested, this, [this, Heading](QPoint Position) {
         PopupMenu1Popup(Heading->viewport()->mapToGlobal(Position));
     });
@@ -123,13 +125,13 @@ void TForm1::FormCreate()
 
 void TForm1::ShowSearchPanel()
 {
-    SearchPanel->setBevelOuter(TPanel::bvRaised);
-    SearchPanel->setColor(SearchAreaColor);
-    SearchPanel->setFontColor(Black);
-    SearchPanel->SetFontBold(false);
-    SearchPanel->show();
-    SearchFeedbackPanel->setFixedWidth(SearchFeedbackWidth);
-    SearchGrid->show();
+    Ui->SearchPanel->setBevelOuter(TPanel::bvRaised);
+    Ui->SearchPanel->setColor(SearchAreaColor);
+    Ui->SearchPanel->setFontColor(Black);
+    Ui->SearchPanel->SetFontBold(false);
+    Ui->SearchPanel->show();
+    Ui->SearchFeedbackPanel->setFixedWidth(SearchFeedbackWidth);
+    Ui->SearchGrid->show();
 }
 
 void TForm1::showEvent(QShowEvent *Event)
@@ -166,12 +168,12 @@ void TForm1::Terminate()
 
 void TForm1::PopupMenu1Popup(const QPoint &GlobalPosition)
 {
-    PopupMenu1->popup(GlobalPosition);
+    Ui->PopupMenu1->popup(GlobalPosition);
 }
 
 void TForm1::SearchDeviceFound(const TDevice &Device)
 {
-    SearchGrid->AddDevice(Device, CurrentAdaptorIP);
+    Ui->SearchGrid->AddDevice(Device, CurrentAdaptorIP);
 }
 
 // The first scan starts by itself shortly after the window first appears.
@@ -204,19 +206,19 @@ void TForm1::SearchScanButtonClick()
     if (!ProdIdentifier || ProdIdentifier->Busy)
         return;
 
-    ButtonMouseEnter(SearchScanButton);
-    SearchScanButton->setBevelOuter(TPanel::bvLowered);
-    SearchScanButton->setEnabled(false);
-    CancelScanButton->show();
+    ButtonMouseEnter(Ui->SearchScanButton);
+    Ui->SearchScanButton->setBevelOuter(TPanel::bvLowered);
+    Ui->SearchScanButton->setEnabled(false);
+    Ui->CancelScanButton->show();
     // Paints the pressed button and "Cancel Scan" before the pause.
     QCoreApplication::processEvents();
 
-    SearchGrid->Clear();
+    Ui->SearchGrid->Clear();
     // The same interface table the search reads, so that each device is
     // judged against the subnets it was searched from.
-    SearchGrid->SetLocalAddresses(LocalAddresses());
+    Ui->SearchGrid->SetLocalAddresses(LocalAddresses());
     CurrentAdaptorIP.clear();
-    SearchGrid->repaint();
+    Ui->SearchGrid->repaint();
     // Input made during the pause waits in the queue and is handled once the
     // search runs, so a cancel made now stops the search that follows.
     std::this_thread::sleep_for(ScanPreparationPause);
@@ -228,15 +230,15 @@ void TForm1::SearchScanButtonClick()
         SearchDeviceFound(Device);
     };
     // Keeps the last scan's text until the search names its first address.
-    SearchFeedbackPanel->show();
+    Ui->SearchFeedbackPanel->show();
     ProdIdentifier->FindDevices();
 
-    SearchFeedbackPanel->hide();
-    SearchScanButton->setEnabled(true);
-    SearchScanButton->setBevelOuter(TPanel::bvRaised);
+    Ui->SearchFeedbackPanel->hide();
+    Ui->SearchScanButton->setEnabled(true);
+    Ui->SearchScanButton->setBevelOuter(TPanel::bvRaised);
     // The idle look, even with the mouse still over the button.
-    ButtonMouseLeave(SearchScanButton);
-    CancelScanButton->hide();
+    ButtonMouseLeave(Ui->SearchScanButton);
+    Ui->CancelScanButton->hide();
 }
 
 // The controls stay as they are until the search has stopped and the scan
@@ -269,7 +271,7 @@ void TForm1::ButtonMouseLeave(TPanel *Sender)
 void TForm1::SearchNextAdaptor(const QString &IPAddress)
 {
     CurrentAdaptorIP = IPAddress;
-    SearchFeedbackPanel->setCaption(QStringLiteral("Scanning ") + IPAddress);
+    Ui->SearchFeedbackPanel->setCaption(QStringLiteral("Scanning ") + IPAddress);
 }
 
 // A failure to write raises an error that the handler's guard shows in the
@@ -278,14 +280,14 @@ void TForm1::MenuItem1Click()
 {
     if (!SaveDialog1->Execute())
         return;
-    SaveDeviceList(SaveDialog1->FileName, SearchGrid->Headings(), SearchGrid->DeviceRows());
+    SaveDeviceList(SaveDialog1->FileName, Ui->SearchGrid->Headings(), Ui->SearchGrid->DeviceRows());
 }
 
 // The current row's device, not the one under the mouse; with no device row
 // the address is empty and "http://" alone is handed on.
 void TForm1::SearchGridDblClick()
 {
-    OpenURL(QStringLiteral("http://") + SearchGrid->CurrentIPAddress());
+    OpenURL(QStringLiteral("http://") + Ui->SearchGrid->CurrentIPAddress());
 }
 
 void TForm1::WireKeys()
@@ -298,16 +300,16 @@ void TForm1::WireKeys()
     };
     // The keys act as a click would, so only while the control can be clicked.
     Key(QKeySequence(Qt::Key_F5), [this] {
-        if (SearchScanButton->isEnabled())
+        if (Ui->SearchScanButton->isEnabled())
             SearchScanButtonClick();
     });
     Key(QKeySequence(Qt::Key_Escape), [this] {
-        if (CancelScanButton->isVisibleTo(this))
+        if (Ui->CancelScanButton->isVisibleTo(this))
             CancelScanButtonClick();
     });
     for (const Qt::Key Enter : {Qt::Key_Return, Qt::Key_Enter}) {
         Key(QKeySequence(Enter), [this] {
-            if (SearchGrid->currentRow() >= 0)
+            if (Ui->SearchGrid->currentRow() >= 0)
                 SearchGridDblClick();
         });
     }
@@ -317,18 +319,18 @@ void TForm1::WireKeys()
 // The selected rows under the headings, to paste into a spreadsheet.
 void TForm1::SearchGridCopyRows()
 {
-    const QList<QList<QByteArray>> Rows = SelectedDeviceRows(*SearchGrid);
+    const QList<QList<QByteArray>> Rows = SelectedDeviceRows(*Ui->SearchGrid);
     if (Rows.isEmpty())
         return;
-    QGuiApplication::clipboard()->setText(DeviceRowsText(SearchGrid->Headings(), Rows));
+    QGuiApplication::clipboard()->setText(DeviceRowsText(Ui->SearchGrid->Headings(), Rows));
 }
 
 // A screen reader announces the panels that act as buttons as buttons, the
 // status box with its text, and the table by what it lists.
 void TForm1::DescribeForAssistiveTechnology()
 {
-    SetAccessibleRole(SearchScanButton, QAccessible::Button);
-    SetAccessibleRole(CancelScanButton, QAccessible::Button);
-    SetAccessibleRole(SearchFeedbackPanel, QAccessible::StatusBar);
-    SearchGrid->setAccessibleName(QStringLiteral("Device list"));
+    SetAccessibleRole(Ui->SearchScanButton, QAccessible::Button);
+    SetAccessibleRole(Ui->CancelScanButton, QAccessible::Button);
+    SetAccessibleRole(Ui->SearchFeedbackPanel, QAccessible::StatusBar);
+    Ui->SearchGrid->setAccessibleName(QStringLiteral("Device list"));
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ui_mainform.h"
-
 #include <QWidget>
+
+#include <memory>
 
 class QCloseEvent;
 class QShowEvent;
@@ -11,10 +11,14 @@ class TDevice;
 class TPanel;
 class TSaveDialog;
 
+namespace Ui {
+class TForm1;
+}
+
 // The program's only window. Its layout is the form description
 // mainform.ui; the routines here only show, hide, enable, recolour and
 // re-caption what it describes, and fill the device table.
-class TForm1 : public QWidget, private Ui::TForm1
+class TForm1 : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TForm1)
@@ -58,6 +62,8 @@ private:
     void SearchGridCopyRows();
     void DescribeForAssistiveTechnology();
 
+    // The controls the form description makes; they belong to the window.
+    const std::unique_ptr<Ui::TForm1> Ui;
     // Not widgets, so kept beside the form description.
     QTimer *Timer1;
     TSaveDialog *SaveDialog1;

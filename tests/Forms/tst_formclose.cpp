@@ -5,6 +5,7 @@
 #include "networklab.h"
 #include "panel.h"
 #include "productidentifier.h"
+#include "program.h"
 #include "savedialog.h"
 
 #include <QAction>
@@ -31,7 +32,8 @@ class TestFormClose : public QObject
     Q_OBJECT
 
     std::unique_ptr<TNetworkLab> Lab;
-    std::unique_ptr<TForm1> Window;
+    std::unique_ptr<TProgram> Program;
+    TForm1 *Window = nullptr;
 
 private slots:
     void initTestCase()
@@ -53,17 +55,16 @@ private slots:
     void init()
     {
         IsExiting = false;
-        Window = std::make_unique<TForm1>();
-        Form1 = Window.get();
         TSearchParameters Parameters;
         // Each address would be listened to for five seconds unless stopped.
         Parameters.ReceiveTimeoutMs = 200;
         Parameters.IdleLimit = 25;
-        ProdIdentifier = std::make_unique<TProductIdentifier>(Parameters);
+        Program = std::make_unique<TProgram>(Parameters);
+        Window = &Program->Window();
         Window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(Window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(Window));
         // A close that fails to end the loop fails the case instead of hanging it.
-        QTimer::singleShot(20000, Window.get(), [] {
+        QTimer::singleShot(20000, Window, [] {
             IsExiting = true;
             QCoreApplication::exit(1);
         });
@@ -71,9 +72,8 @@ private slots:
 
     void cleanup()
     {
-        ProdIdentifier.reset();
-        Form1 = nullptr;
-        Window.reset();
+        Window = nullptr;
+        Program.reset();
     }
 
     // An idle window, also before the start-up timer could tick: the loop
@@ -96,7 +96,7 @@ private slots:
         if (Left < 20)
             QSKIP("the start-up timer is due: the machine is too busy to close before it");
         AfterMs = std::min(AfterMs, Left / 2);
-        QTimer::singleShot(AfterMs, Window.get(), [this] { Window->close(); });
+        QTimer::singleShot(AfterMs, Window, [this] { Window->close(); });
         QCOMPARE(QApplication::exec(), 0);
         QVERIFY(IsExiting);
         QVERIFY(!ProdIdentifier->Busy);
@@ -125,16 +125,16 @@ private slots:
             Adaptors << IPAddress;
             if (Adaptors.size() != 1)
                 return;
-            QTimer::singleShot(50, Window.get(), [&] {
+            QTimer::singleShot(50, Window, [&] {
                 Window->close();
                 if (Closes == 2)
-                    QTimer::singleShot(20, Window.get(), [this] { Window->close(); });
+                    QTimer::singleShot(20, Window, [this] { Window->close(); });
             });
         };
 
         bool SearchReturned = false;
         bool ShownWhileWindingDown = false;
-        QTimer::singleShot(0, Window.get(), [&] {
+        QTimer::singleShot(0, Window, [&] {
             ProdIdentifier->FindDevices();
             SearchReturned = true;
             ShownWhileWindingDown = Window->isVisible();
@@ -188,7 +188,7 @@ private slots:
                     return;
                 Closed = true;
                 Window->close();
-                QTimer::singleShot(0, Window.get(), [&] {
+                QTimer::singleShot(0, Window, [&] {
                     ExportChosenWhileBusy = ProdIdentifier->Busy;
                     Export->trigger();
                 });
@@ -231,7 +231,7 @@ private slots:
         const auto *ScanButton = Window->findChild<TPanel *>(QStringLiteral("SearchScanButton"));
         QVERIFY(!ScanButton->testAttribute(Qt::WA_ForceDisabled));
         QCOMPARE(ScanButton->BevelOuter(), TPanel::bvRaised);
-        QVERIFY(!Window->findChild<TPanel *>(QStringLiteral("CancelScanButton"))->isVisibleTo(Window.get()));
+        QVERIFY(!Window->findChild<TPanel *>(QStringLiteral("CancelScanButton"))->isVisibleTo(Window));
         QVERIFY(Window->isVisible());
     }
 };

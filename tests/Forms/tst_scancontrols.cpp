@@ -9,6 +9,7 @@
 #include "networklab.h"
 #include "panel.h"
 #include "productidentifier.h"
+#include "program.h"
 #include "searchgrid.h"
 
 #include <QApplication>
@@ -203,7 +204,8 @@ class TestScanControls : public QObject
     int SecondHost = -1;
     QTemporaryFile FirstFile;
     QTemporaryFile SecondFile;
-    std::unique_ptr<TForm1> Window;
+    std::unique_ptr<TProgram> Program;
+    TForm1 *Window = nullptr;
     std::unique_ptr<TScanRecorder> Recorder;
     TPanel *ScanButton = nullptr;
     TPanel *CancelButton = nullptr;
@@ -230,7 +232,7 @@ class TestScanControls : public QObject
     // not end fails the case instead of hanging it.
     int RunProgram()
     {
-        QTimer::singleShot(20000, Window.get(), [] {
+        QTimer::singleShot(20000, Window, [] {
             IsExiting = true;
             QCoreApplication::exit(1);
         });
@@ -241,7 +243,7 @@ class TestScanControls : public QObject
     void EndLoopAfterScan()
     {
         Recorder->OnEnd = [this] {
-            Later(Window.get(), [] { QCoreApplication::exit(0); });
+            Later(Window, [] { QCoreApplication::exit(0); });
         };
     }
 
@@ -269,13 +271,12 @@ private slots:
         QVERIFY2(Lab->StartSimulator(SecondHost, {u"--devices"_s, SecondFile.fileName()}),
                  qPrintable(Lab->ErrorString()));
         IsExiting = false;
-        Window = std::make_unique<TForm1>();
-        Form1 = Window.get();
         TSearchParameters Parameters;
         // Each address is left after 0.6 s without a reply.
         Parameters.ReceiveTimeoutMs = 200;
         Parameters.IdleLimit = 3;
-        ProdIdentifier = std::make_unique<TProductIdentifier>(Parameters);
+        Program = std::make_unique<TProgram>(Parameters);
+        Window = &Program->Window();
         Recorder = std::make_unique<TScanRecorder>(*Window);
         ScanButton = Window->findChild<TPanel *>(u"SearchScanButton"_s);
         CancelButton = Window->findChild<TPanel *>(u"CancelScanButton"_s);
@@ -287,10 +288,9 @@ private slots:
 
     void cleanup()
     {
-        ProdIdentifier.reset();
         Recorder.reset();
-        Form1 = nullptr;
-        Window.reset();
+        Window = nullptr;
+        Program.reset();
     }
 
     // Shown, the window starts one scan by itself: the buttons take their
@@ -423,7 +423,7 @@ private slots:
         Recorder->OnAdaptor = [&](const QString &IPAddress) {
             if (IPAddress != SecondAddress)
                 return;
-            Later(Window.get(), [&] {
+            Later(Window, [&] {
                 Busy = ProdIdentifier->Busy;
                 RowsBefore = Grid->rowCount();
                 QTest::mouseMove(ScanButton);
@@ -491,18 +491,18 @@ private slots:
         };
         if (Moment == u"painting")
             Recorder->OnPreparing = [&] {
-                Later(Window.get(), Act);
+                Later(Window, Act);
             };
         else if (Moment == u"pause")
             // Posted while the pending events are being processed, so handled
             // only once the search runs, like input made during the pause.
             Recorder->OnPreparing = [&] {
-                Later(Window.get(), [&] { Later(Window.get(), Act); });
+                Later(Window, [&] { Later(Window, Act); });
             };
         else
             Recorder->OnAdaptor = [&](const QString &IPAddress) {
                 if (IPAddress == FirstAddress)
-                    Later(Window.get(), Act);
+                    Later(Window, Act);
             };
         if (!Close)
             EndLoopAfterScan();
@@ -556,7 +556,7 @@ private slots:
         Recorder->OnAdaptor = [&](const QString &IPAddress) {
             if (IPAddress != FirstAddress)
                 return;
-            Later(Window.get(), [&] {
+            Later(Window, [&] {
                 QTest::mouseMove(Grid->viewport(), Away);
                 QTest::mouseMove(ScanButton);
                 ScanNowHovered = LookOf(ScanButton);

@@ -7,6 +7,7 @@
 #include "networklab.h"
 #include "panel.h"
 #include "productidentifier.h"
+#include "program.h"
 #include "searchgrid.h"
 
 #include <QApplication>
@@ -46,7 +47,8 @@ private slots:
 
 void TestSoak::manyScans()
 {
-    const int Scans = qEnvironmentVariableIsSet("ZEV_SOAK_SCANS") ? qEnvironmentVariableIntValue("ZEV_SOAK_SCANS") : 12;
+    const int Scans =
+        qEnvironmentVariableIsSet("ZEV_SOAK_SCANS") ? qEnvironmentVariableIntValue("ZEV_SOAK_SCANS") : 12;
     QVERIFY(Scans >= 2);
 
     TNetworkLab Lab;
@@ -56,20 +58,19 @@ void TestSoak::manyScans()
     QVERIFY(First >= 0 && Second >= 0);
     // Devices keep answering for a while after each probe, so that cancels
     // land in the middle of a stream of replies as well as in quiet waits.
-    const QStringList Plan{QStringLiteral("--generate"), QStringLiteral("40"),
-                           QStringLiteral("--send"),     QStringLiteral("device:0"),
-                           QStringLiteral("--send"),     QStringLiteral("sleep:60"),
-                           QStringLiteral("--send"),     QStringLiteral("all"),
+    const QStringList Plan{QStringLiteral("--generate"),   QStringLiteral("40"),
+                           QStringLiteral("--send"),       QStringLiteral("device:0"),
+                           QStringLiteral("--send"),       QStringLiteral("sleep:60"),
+                           QStringLiteral("--send"),       QStringLiteral("all"),
                            QStringLiteral("--lifetime-s"), QString::number(30 + 3 * Scans)};
     QVERIFY2(Lab.StartSimulator(First, Plan), qPrintable(Lab.ErrorString()));
     QVERIFY2(Lab.StartSimulator(Second, Plan), qPrintable(Lab.ErrorString()));
     QVERIFY(Lab.Enter());
 
-    auto Window = std::make_unique<TForm1>();
-    Form1 = Window.get();
     TSearchParameters Parameters;
     Parameters.ReceiveTimeoutMs = 60;
-    ProdIdentifier = std::make_unique<TProductIdentifier>(Parameters);
+    const TProgram Program(Parameters);
+    TForm1 *const Window = &Program.Window();
     auto *ScanButton = Window->findChild<TPanel *>(QStringLiteral("SearchScanButton"));
     auto *CancelButton = Window->findChild<TPanel *>(QStringLiteral("CancelScanButton"));
     auto *Status = Window->findChild<TPanel *>(QStringLiteral("SearchFeedbackPanel"));
@@ -111,17 +112,14 @@ void TestSoak::manyScans()
     // The last scan ends with a close: the program's loop ends once the scan
     // has wound down.
     QTimer::singleShot(0, ScanButton, [ScanButton] { QTest::mouseClick(ScanButton, Qt::LeftButton); });
-    QTimer::singleShot(PreparationMs + int(Random.bounded(400)), Window.get(), [&] { Window->close(); });
+    QTimer::singleShot(PreparationMs + int(Random.bounded(400)), Window, [&] { Window->close(); });
     QCOMPARE(QApplication::exec(), 0);
     VerifyIdle();
     QVERIFY(IsExiting);
 
-    qInfo("%d scans, %d cancelled, %d rows after the last; resident memory %.1f MB after scan 2, %.1f MB at the end",
+    qInfo("%d scans, %d cancelled, %d rows after the last; resident memory %.1f MB after scan 2, %.1f MB at "
+          "the end",
           Scans, Cancelled, Grid->rowCount(), ResidentAfterWarmUp, ResidentMb());
-
-    ProdIdentifier.reset();
-    Form1 = nullptr;
-    Window.reset();
 }
 
 QTEST_MAIN(TestSoak)

@@ -8,6 +8,7 @@
 #include "networklab.h"
 #include "panel.h"
 #include "productidentifier.h"
+#include "program.h"
 #include "searchgrid.h"
 
 #include <QApplication>
@@ -39,13 +40,12 @@ void TestWindowBurst::burstListedWholeInOrder()
     // As the program does: the window, then the coordinator; the window's
     // automatic first scan runs the search.
     IsExiting = false;
-    auto Window = std::make_unique<TForm1>();
-    Form1 = Window.get();
     TSearchParameters Parameters;
     Parameters.ReceiveTimeoutMs = 300;
     // What the system gives an ordinary user, whatever was asked for.
     Parameters.ReceiveBufferBytes = 212992;
-    ProdIdentifier = std::make_unique<TProductIdentifier>(Parameters);
+    auto Program = std::make_unique<TProgram>(Parameters);
+    TForm1 *Window = &Program->Window();
     auto *Grid = Window->findChild<TSearchGrid *>(u"SearchGrid"_s);
     auto *Status = Window->findChild<TPanel *>(u"SearchFeedbackPanel"_s);
     QVERIFY(Grid && Status);
@@ -60,7 +60,7 @@ void TestWindowBurst::burstListedWholeInOrder()
             QCoreApplication::exit(0);
     });
     Watch.start();
-    QTimer::singleShot(120'000, Window.get(), [] {
+    QTimer::singleShot(120'000, Window, [] {
         IsExiting = true;
         QCoreApplication::exit(1);
     });
@@ -68,9 +68,8 @@ void TestWindowBurst::burstListedWholeInOrder()
     const int Result = QApplication::exec();
     const quint64 Dropped = ProdIdentifier->RepliesDroppedBySystem + ProdIdentifier->RepliesDroppedByQueue;
     const QList<QList<QByteArray>> Rows = Grid->DeviceRows();
-    ProdIdentifier.reset();
-    Form1 = nullptr;
-    Window.reset();
+    Window = nullptr;
+    Program.reset();
 
     QCOMPARE(Result, 0);
     QCOMPARE(Rows.size(), Devices);

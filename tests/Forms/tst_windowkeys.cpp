@@ -9,6 +9,7 @@
 #include "panel.h"
 #include "panelaccessible.h"
 #include "productidentifier.h"
+#include "program.h"
 #include "searchgrid.h"
 #include "urlopener.h"
 #include "testdevice.h"
@@ -50,7 +51,8 @@ class TestWindowKeys : public QObject
     QTemporaryFile FirstFile;
     QTemporaryFile SecondFile;
 
-    std::unique_ptr<TForm1> Window;
+    std::unique_ptr<TProgram> Program;
+    TForm1 *Window = nullptr;
     TPanel *ScanButton = nullptr;
     TPanel *CancelButton = nullptr;
     TPanel *Status = nullptr;
@@ -128,13 +130,12 @@ private slots:
                  qPrintable(Lab->ErrorString()));
         IsExiting = false;
         Urls.clear();
-        Window = std::make_unique<TForm1>();
-        Form1 = Window.get();
         TSearchParameters Parameters;
         // Each address is left after 0.6 s without a reply.
         Parameters.ReceiveTimeoutMs = 200;
         Parameters.IdleLimit = 3;
-        ProdIdentifier = std::make_unique<TProductIdentifier>(Parameters);
+        Program = std::make_unique<TProgram>(Parameters);
+        Window = &Program->Window();
         ScanButton = Window->findChild<TPanel *>(u"SearchScanButton"_s);
         CancelButton = Window->findChild<TPanel *>(u"CancelScanButton"_s);
         Status = Window->findChild<TPanel *>(u"SearchFeedbackPanel"_s);
@@ -147,15 +148,14 @@ private slots:
         // Started by the show; no event has been processed since.
         Timer->stop();
         Window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(Window.get()));
+        QVERIFY(QTest::qWaitForWindowActive(Window));
     }
 
     void cleanup()
     {
         Poll.reset();
-        ProdIdentifier.reset();
-        Form1 = nullptr;
-        Window.reset();
+        Window = nullptr;
+        Program.reset();
     }
 
     // F5 runs a whole scan as "Scan Now" does: every address in turn, the
@@ -163,7 +163,7 @@ private slots:
     void f5Scans()
     {
         Window->SearchDeviceFound(MakeDevice("From before", "192.168.1.20"));
-        QTest::keyClick(Window.get(), Qt::Key_F5);
+        QTest::keyClick(Window, Qt::Key_F5);
 
         QCOMPARE(GridNames(), (QByteArrayList{"Boiler room", "Attic"}));
         QCOMPARE(Status->Caption(), u"Scanning "_s + SecondAddress);
@@ -187,12 +187,12 @@ private slots:
                 return false;
             Seen = true;
             RowsBeforeSecondF5 = Grid->rowCount();
-            QTest::keyClick(Window.get(), Qt::Key_F5);
+            QTest::keyClick(Window, Qt::Key_F5);
             RowsAfterSecondF5 = Grid->rowCount();
-            QTest::keyClick(Window.get(), Qt::Key_Escape);
+            QTest::keyClick(Window, Qt::Key_Escape);
             return true;
         });
-        QTest::keyClick(Window.get(), Qt::Key_F5);
+        QTest::keyClick(Window, Qt::Key_F5);
 
         QVERIFY(Seen);
         QCOMPARE(RowsAfterSecondF5, RowsBeforeSecondF5);
@@ -211,7 +211,7 @@ private slots:
     {
         Window->SearchDeviceFound(MakeDevice("From before", "192.168.1.20"));
         ScanButton->setEnabled(false);
-        QTest::keyClick(Window.get(), Qt::Key_F5);
+        QTest::keyClick(Window, Qt::Key_F5);
         QCOMPARE(GridNames(), QByteArrayList{"From before"});
         QVERIFY(!CancelButton->isVisible());
         QVERIFY(Status->Caption().isEmpty());

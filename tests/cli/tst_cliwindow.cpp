@@ -6,6 +6,7 @@
 #include "networklab.h"
 #include "panel.h"
 #include "productidentifier.h"
+#include "program.h"
 #include "searchgrid.h"
 
 #include <QFile>
@@ -34,7 +35,8 @@ void TestCliWindow::sameScanSameFile()
     QVERIFY(DevicesFile.open() && DevicesFile.write(Devices) == Devices.size() && DevicesFile.flush());
     const int Host = Lab.AddHost(u"10.201.1.1/24"_s, u"10.201.1.2/24"_s);
     QVERIFY(Host >= 0);
-    QVERIFY2(Lab.StartSimulator(Host, {u"--devices"_s, DevicesFile.fileName()}), qPrintable(Lab.ErrorString()));
+    QVERIFY2(Lab.StartSimulator(Host, {u"--devices"_s, DevicesFile.fileName()}),
+             qPrintable(Lab.ErrorString()));
 
     QProcess Cli;
     Cli.start(u"ip"_s, {u"netns"_s, u"exec"_s, Lab.ScannerNamespace(), QStringLiteral(ZEV_SEARCH_CLI_PATH),
@@ -48,9 +50,8 @@ void TestCliWindow::sameScanSameFile()
     TSearchParameters Parameters;
     Parameters.ReceiveTimeoutMs = 300;
     Parameters.IdleLimit = 2;
-    ProdIdentifier = std::make_unique<TProductIdentifier>(Parameters);
-    auto Window = std::make_unique<TForm1>();
-    Form1 = Window.get();
+    const TProgram Program(Parameters);
+    TForm1 *const Window = &Program.Window();
     auto *Status = Window->findChild<TPanel *>(u"SearchFeedbackPanel"_s);
     auto *Grid = Window->findChild<TSearchGrid *>(u"SearchGrid"_s);
     Window->show();
@@ -64,9 +65,6 @@ void TestCliWindow::sameScanSameFile()
 
     QCOMPARE(Exported.readAll(), FromCli);
     QCOMPARE(FromCli, ExpectedCsv);
-
-    ProdIdentifier.reset();
-    Form1 = nullptr;
 }
 
 QTEST_MAIN(TestCliWindow)
