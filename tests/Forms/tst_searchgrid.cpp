@@ -141,6 +141,15 @@ QString HoverRow(TSearchGrid &Grid, int Row)
     return Shown.toRawText();
 }
 
+// Shows the grid on its own at the given size, for the cases that paint,
+// click or hover; false when it never appears.
+bool Shown(TSearchGrid &Grid, QSize Size)
+{
+    Grid.resize(Size);
+    Grid.show();
+    return QTest::qWaitForWindowExposed(&Grid);
+}
+
 TDevice DeviceAt(const QByteArray &Name, const QByteArray &MAC, const QByteArray &IP)
 {
     TDevice Device = MakeDevice(Name, IP);
@@ -207,9 +216,7 @@ void TestSearchGrid::headings()
 void TestSearchGrid::settings()
 {
     TSearchGrid Grid;
-    Grid.resize(1000, 300);
-    Grid.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&Grid));
+    QVERIFY(Shown(Grid, {1000, 300}));
     Grid.AddDevice(MakeDevice("Alpha"));
     Grid.AddDevice(MakeDevice("Beta"));
 
@@ -271,21 +278,16 @@ void TestSearchGrid::numbering()
     QCOMPARE(Grid.DeviceRows().at(1).at(0), QByteArray("2"));
 }
 
+// The displayed model is the core's (tested there); the grid shows it in
+// the last column and keeps it for the export.
 void TestSearchGrid::displayedModel_data()
 {
     QTest::addColumn<QByteArray>("Model");
     QTest::addColumn<QByteArray>("Shown");
 
-    QTest::newRow("ZEV+ stays") << QByteArray("ZEV+") << QByteArray("ZEV+");
     QTest::newRow("KLOD") << QByteArray("KLOD") << QByteArray("ZEV+");
     QTest::newRow("VELKAN-720") << QByteArray("VELKAN-720") << QByteArray("ZEV");
-    QTest::newRow("ZEV as is") << QByteArray("ZEV") << QByteArray("ZEV");
-    QTest::newRow("case matters") << QByteArray("zev+") << QByteArray("zev+");
-    QTest::newRow("klod lower") << QByteArray("klod") << QByteArray("klod");
-    QTest::newRow("whole text compared") << QByteArray("VELKAN-720 ") << QByteArray("VELKAN-720 ");
     QTest::newRow("other") << QByteArray("MX-9") << QByteArray("MX-9");
-    QTest::newRow("empty") << QByteArray() << QByteArray();
-    // Compared whole, then cut at the zero byte like every cell.
     QTest::newRow("zero after KLOD") << QByteArray("KLOD\0x", 6) << QByteArray("KLOD");
 }
 
@@ -495,9 +497,7 @@ void TestSearchGrid::sorting()
     QFETCH(bool, Descending);
 
     TSearchGrid Grid;
-    Grid.resize(1000, 500);
-    Grid.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&Grid));
+    QVERIFY(Shown(Grid, {1000, 500}));
     for (qsizetype Row = 0; Row < Names.size(); ++Row) {
         TDevice Device = MakeDevice(Names[Row], IPs[Row]);
         if (!MACs.isEmpty())
@@ -524,9 +524,7 @@ void TestSearchGrid::sorting()
 void TestSearchGrid::rowsAddedAfterSortGoToBottom()
 {
     TSearchGrid Grid;
-    Grid.resize(1000, 400);
-    Grid.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&Grid));
+    QVERIFY(Shown(Grid, {1000, 400}));
     Grid.AddDevice(MakeDevice("Mike"));
     Grid.AddDevice(MakeDevice("Kilo"));
     Grid.AddDevice(MakeDevice("Lima"));
@@ -542,9 +540,7 @@ void TestSearchGrid::rowsAddedAfterSortGoToBottom()
 void TestSearchGrid::sortStateOnEmptyGridAndAcrossClear()
 {
     TSearchGrid Grid;
-    Grid.resize(1000, 400);
-    Grid.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&Grid));
+    QVERIFY(Shown(Grid, {1000, 400}));
     QCOMPARE(Grid.SortColumn(), -1);
     QCOMPARE(Grid.SortDirection(), Qt::AscendingOrder);
 
@@ -597,9 +593,7 @@ void TestSearchGrid::headingGestures()
     QFETCH(QStringList, Names);
 
     TSearchGrid Grid;
-    Grid.resize(1000, 400);
-    Grid.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&Grid));
+    QVERIFY(Shown(Grid, {1000, 400}));
     Grid.AddDevice(MakeDevice("Charlie"));
     Grid.AddDevice(MakeDevice("Alpha"));
     Grid.AddDevice(MakeDevice("Bravo"));
@@ -629,9 +623,7 @@ void TestSearchGrid::headingGestures()
 void TestSearchGrid::currentRow()
 {
     TSearchGrid Grid;
-    Grid.resize(1000, 400);
-    Grid.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&Grid));
+    QVERIFY(Shown(Grid, {1000, 400}));
 
     QCOMPARE(Grid.currentRow(), -1);
     QVERIFY(Grid.CurrentIPAddress().isEmpty());
@@ -667,9 +659,7 @@ void TestSearchGrid::currentRow()
 void TestSearchGrid::currentRowKeepsIndexAfterSort()
 {
     TSearchGrid Grid;
-    Grid.resize(1000, 400);
-    Grid.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&Grid));
+    QVERIFY(Shown(Grid, {1000, 400}));
     Grid.AddDevice(MakeDevice("Delta", "10.0.0.4"));
     Grid.AddDevice(MakeDevice("Alpha", "10.0.0.1"));
     Grid.AddDevice(MakeDevice("Charlie", "10.0.0.3"));
@@ -686,9 +676,7 @@ void TestSearchGrid::currentRowKeepsIndexAfterSort()
 void TestSearchGrid::rangeSelection()
 {
     TSearchGrid Grid;
-    Grid.resize(1000, 400);
-    Grid.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&Grid));
+    QVERIFY(Shown(Grid, {1000, 400}));
     for (int Device = 0; Device < 6; ++Device)
         Grid.AddDevice(MakeDevice("Unit"));
 
@@ -719,9 +707,7 @@ void TestSearchGrid::otherButtonsKeepCurrentRow()
     QFETCH(bool, Below);
 
     TSearchGrid Grid;
-    Grid.resize(1000, 400);
-    Grid.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&Grid));
+    QVERIFY(Shown(Grid, {1000, 400}));
     for (int Device = 0; Device < 4; ++Device)
         Grid.AddDevice(MakeDevice("Unit", "10.0.0." + QByteArray::number(Device + 1)));
     QTest::mouseClick(Grid.viewport(), Qt::LeftButton, {}, RowPoint(Grid, 1));
@@ -755,9 +741,7 @@ void TestSearchGrid::rightClickOpensContextMenu()
     // comes, at the clicked point, and the current row and order stay.
     TSearchGrid Grid;
     Grid.setContextMenuPolicy(Qt::CustomContextMenu);
-    Grid.resize(1000, 400);
-    Grid.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&Grid));
+    QVERIFY(Shown(Grid, {1000, 400}));
     Grid.AddDevice(MakeDevice("Charlie"));
     Grid.AddDevice(MakeDevice("Alpha"));
     Grid.AddDevice(MakeDevice("Bravo"));
@@ -800,9 +784,7 @@ void TestSearchGrid::doubleClick()
     QFETCH(QString, IP);
 
     TSearchGrid Grid;
-    Grid.resize(1000, 400);
-    Grid.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&Grid));
+    QVERIFY(Shown(Grid, {1000, 400}));
     Grid.AddDevice(MakeDevice("Charlie", "10.0.0.1"));
     Grid.AddDevice(MakeDevice("Alpha", "10.0.0.2"));
     Grid.AddDevice(MakeDevice("Bravo", "10.0.0.3"));
@@ -824,9 +806,7 @@ void TestSearchGrid::doubleClick()
 void TestSearchGrid::painting()
 {
     TSearchGrid Grid;
-    Grid.resize(1000, 300);
-    Grid.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&Grid));
+    QVERIFY(Shown(Grid, {1000, 300}));
 
     const QColor Midlight = Grid.horizontalHeader()->palette().color(QPalette::Midlight);
     const QColor Grey = LclColor(4473924);
@@ -889,9 +869,7 @@ void TestSearchGrid::painting()
 void TestSearchGrid::noSortArrow()
 {
     TSearchGrid Grid;
-    Grid.resize(1000, 300);
-    Grid.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&Grid));
+    QVERIFY(Shown(Grid, {1000, 300}));
     Grid.AddDevice(MakeDevice("A", "10.0.0.1", "KLOD"));
     Grid.AddDevice(MakeDevice("B", "10.0.0.2", "MX-9"));
     const QColor Midlight = Grid.horizontalHeader()->palette().color(QPalette::Midlight);

@@ -8,6 +8,7 @@
 #include "errorbox.h"
 #include "savedialog.h"
 #include "searchgrid.h"
+#include "testdevice.h"
 #include "urlopener.h"
 
 #include <QAction>
@@ -34,28 +35,23 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-TDevice MakeDevice(const QByteArray &Name, const QByteArray &MAC, const QByteArray &IP,
-                   const QByteArray &Model)
+// The shared test device, with a MAC address of its own.
+TDevice WithMAC(TDevice Device, const QByteArray &MAC)
 {
-    TDevice Device;
-    Device.Name = Name;
     Device.MAC = MAC;
-    Device.IP = IP;
-    Device.Mask = "255.255.255.0";
-    Device.Gateway = "192.168.1.1";
-    Device.Model = Model;
     return Device;
 }
 
 // The devices of the expected export, in the order they are reported.
 const QList<TDevice> Devices{
-    MakeDevice("Boiler room", "00:1A:2B:3C:4D:5E", "192.168.1.20", "KLOD"),
-    MakeDevice("Pump, east", "02:00:00:00:00:02", "192.168.1.21", "VELKAN-720"),
-    MakeDevice("K\xc3\xbc"
-               "che",
-               "02:00:00:00:00:03", "192.168.1.22", "ZEV+"),
-    MakeDevice("", "02:00:00:00:00:04", "192.168.1.23", "X-9"),
-    MakeDevice("Say \"hi\"", "02:00:00:00:00:05", "192.168.1.24", "ZEV"),
+    WithMAC(MakeDevice("Boiler room", "192.168.1.20", "KLOD"), "00:1A:2B:3C:4D:5E"),
+    WithMAC(MakeDevice("Pump, east", "192.168.1.21", "VELKAN-720"), "02:00:00:00:00:02"),
+    WithMAC(MakeDevice("K\xc3\xbc"
+                       "che",
+                       "192.168.1.22", "ZEV+"),
+            "02:00:00:00:00:03"),
+    WithMAC(MakeDevice("", "192.168.1.23", "X-9"), "02:00:00:00:00:04"),
+    WithMAC(MakeDevice("Say \"hi\"", "192.168.1.24", "ZEV"), "02:00:00:00:00:05"),
 };
 
 QByteArray ReadAll(const QString &Path)
