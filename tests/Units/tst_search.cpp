@@ -15,6 +15,7 @@
 
 #include <pthread.h>
 
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -69,6 +70,9 @@ class TestSearch : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void cleanup();
+    void cleanupTestCase();
     void replies_data();
     void replies();
     void sameDeviceOnTwoAddresses();
@@ -95,8 +99,37 @@ private slots:
 
 private:
     QString DevicesFile(const QByteArray &Lines);
+    bool EnterSharedLab(const QStringList &Arguments);
     std::unique_ptr<QTemporaryFile> File;
+    // The lab of the cases that need one simulated host on one scanner
+    // address, made once; each case runs its own simulator in it. Cases that
+    // need other hosts make their own lab.
+    std::unique_ptr<TNetworkLab> SharedLab;
+    int SharedHost = -1;
 };
+
+void TestSearch::initTestCase()
+{
+    SharedLab = std::make_unique<TNetworkLab>();
+    if (SharedLab->IsValid())
+        SharedHost = SharedLab->AddHost(QStringLiteral("10.201.1.1/24"), QStringLiteral("10.201.1.2/24"));
+}
+
+void TestSearch::cleanup()
+{
+    SharedLab->StopSimulator(SharedHost);
+    SharedLab->Leave();
+}
+
+void TestSearch::cleanupTestCase()
+{
+    SharedLab.reset();
+}
+
+bool TestSearch::EnterSharedLab(const QStringList &Arguments)
+{
+    return SharedHost >= 0 && SharedLab->StartSimulator(SharedHost, Arguments) && SharedLab->Enter();
+}
 
 QString TestSearch::DevicesFile(const QByteArray &Lines)
 {
@@ -148,15 +181,11 @@ void TestSearch::replies()
     QFETCH(QByteArrayList, Expected);
     QFETCH(QByteArrayList, LastFields);
 
-    TNetworkLab Lab;
-    ZEV_REQUIRE_LAB(Lab);
-    const int Host = Lab.AddHost(QStringLiteral("10.201.1.1/24"), QStringLiteral("10.201.1.2/24"));
-    QVERIFY(Host >= 0);
+    ZEV_REQUIRE_LAB(*SharedLab);
     QStringList Arguments{QStringLiteral("--devices"), DevicesFile(Devices)};
     for (const QString &Item : Plan)
         Arguments << QStringLiteral("--send") << Item;
-    QVERIFY2(Lab.StartSimulator(Host, Arguments), qPrintable(Lab.ErrorString()));
-    QVERIFY(Lab.Enter());
+    QVERIFY2(EnterSharedLab(Arguments), qPrintable(SharedLab->ErrorString()));
 
     TProductIdentifier Search(FastParameters());
     TRecorder Recorder;
@@ -244,14 +273,11 @@ void TestSearch::idleCountResetsOnEveryDatagram()
     QFETCH(QStringList, Plan);
     QFETCH(int, Expected);
 
-    TNetworkLab Lab;
-    ZEV_REQUIRE_LAB(Lab);
-    const int Host = Lab.AddHost(QStringLiteral("10.201.1.1/24"), QStringLiteral("10.201.1.2/24"));
+    ZEV_REQUIRE_LAB(*SharedLab);
     QStringList Arguments{QStringLiteral("--devices"), DevicesFile(BoilerRoom + Pump + PumpRenamed)};
     for (const QString &Item : Plan)
         Arguments << QStringLiteral("--send") << Item;
-    QVERIFY(Lab.StartSimulator(Host, Arguments));
-    QVERIFY(Lab.Enter());
+    QVERIFY2(EnterSharedLab(Arguments), qPrintable(SharedLab->ErrorString()));
 
     TProductIdentifier Search(FastParameters(300));
     Search.FindDevices();
@@ -289,11 +315,9 @@ void TestSearch::cancel()
 
 void TestSearch::cancelBeforeSearchIsForgotten()
 {
-    TNetworkLab Lab;
-    ZEV_REQUIRE_LAB(Lab);
-    const int Host = Lab.AddHost(QStringLiteral("10.201.1.1/24"), QStringLiteral("10.201.1.2/24"));
-    QVERIFY(Lab.StartSimulator(Host, {QStringLiteral("--devices"), DevicesFile(BoilerRoom)}));
-    QVERIFY(Lab.Enter());
+    ZEV_REQUIRE_LAB(*SharedLab);
+    QVERIFY2(EnterSharedLab({QStringLiteral("--devices"), DevicesFile(BoilerRoom)}),
+             qPrintable(SharedLab->ErrorString()));
 
     TProductIdentifier Search(FastParameters());
     IsExiting = true;
@@ -348,11 +372,9 @@ void TestSearch::exceptionFromHandlerEndsSearch()
 
 void TestSearch::eventsUnassigned()
 {
-    TNetworkLab Lab;
-    ZEV_REQUIRE_LAB(Lab);
-    const int Host = Lab.AddHost(QStringLiteral("10.201.1.1/24"), QStringLiteral("10.201.1.2/24"));
-    QVERIFY(Lab.StartSimulator(Host, {QStringLiteral("--devices"), DevicesFile(BoilerRoom + Pump)}));
-    QVERIFY(Lab.Enter());
+    ZEV_REQUIRE_LAB(*SharedLab);
+    QVERIFY2(EnterSharedLab({QStringLiteral("--devices"), DevicesFile(BoilerRoom + Pump)}),
+             qPrintable(SharedLab->ErrorString()));
 
     TProductIdentifier Search(FastParameters());
     Search.FindDevices();
