@@ -58,6 +58,7 @@ TSimCommand Failure(const QString &Message)
 
 TSimCommand ParseSimCommandLine(const QStringList &Arguments)
 {
+    const TSimOptions Defaults;
     QCommandLineParser Parser;
     Parser.setApplicationDescription(Description);
     Parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -70,7 +71,7 @@ TSimCommand ParseSimCommandLine(const QStringList &Arguments)
                                       QStringLiteral("Adds N generated devices after those of the file."),
                                       QStringLiteral("N"));
     const QCommandLineOption Port(QStringLiteral("port"),
-                                  QStringLiteral("Listens on port P (default %1).").arg(TSimOptions().Port),
+                                  QStringLiteral("Listens on port P (default %1).").arg(Defaults.Port),
                                   QStringLiteral("P"));
     const QCommandLineOption Bind(QStringLiteral("bind"),
                                   QStringLiteral("Listens on ADDR (default any). A socket bound to a unicast "
@@ -86,12 +87,13 @@ TSimCommand ParseSimCommandLine(const QStringList &Arguments)
                                    QStringLiteral("MS"));
     const QCommandLineOption Send(
         QStringLiteral("send"), QStringLiteral("Adds SPEC to the plan (see above)."), QStringLiteral("SPEC"));
-    const QCommandLineOption Seed(QStringLiteral("seed"),
-                                  QStringLiteral("Seed of the pseudo-random bytes (default 1)."),
-                                  QStringLiteral("S"));
-    const QCommandLineOption Lifetime(QStringLiteral("lifetime-s"),
-                                      QStringLiteral("Ends after S seconds (default 120)."),
-                                      QStringLiteral("S"));
+    const QCommandLineOption Seed(
+        QStringLiteral("seed"),
+        QStringLiteral("Seed of the pseudo-random bytes (default %1).").arg(Defaults.Seed),
+        QStringLiteral("S"));
+    const QCommandLineOption Lifetime(
+        QStringLiteral("lifetime-s"),
+        QStringLiteral("Ends after S seconds (default %1).").arg(Defaults.LifetimeS), QStringLiteral("S"));
     const QCommandLineOption MaxProbes(QStringLiteral("max-probes"),
                                        QStringLiteral("Ends once N probes have been answered."),
                                        QStringLiteral("N"));
