@@ -5,6 +5,7 @@
 //                         one bucket of the index under the hash seed zero
 #include "device.h"
 #include "devicelist.h"
+#include "replybuilder.h"
 
 #include <QByteArray>
 #include <QHashFunctions>
@@ -19,21 +20,6 @@
 #include <unordered_set>
 
 namespace {
-
-QByteArray Reply(int Index)
-{
-    const QByteArray Name = "ZEV-Device-" + QByteArray::number(Index).rightJustified(4, '0');
-    const QByteArray Model = (Index % 2) ? "KLOD" : "ZEV+";
-    QByteArray Bytes;
-    Bytes += char(0xAA);
-    Bytes += char(7) + QByteArray(1, char(Name.size())) + Name;
-    Bytes += char(6) + QByteArray(1, char(Model.size())) + Model;
-    Bytes += QByteArray("\x01\x06\x02\x5A\x45", 5) + char(Index >> 16) + char(Index >> 8) + char(Index);
-    Bytes += QByteArray("\x02\x04\x0A\xC8", 4) + char(Index >> 8) + char(Index);
-    Bytes += QByteArray("\x03\x04\xFF\xFF\x00\x00", 6);
-    Bytes += QByteArray("\x04\x04\x0A\xC8\x00\x01", 6);
-    return Bytes;
-}
 
 using TClock = std::chrono::steady_clock;
 
@@ -135,9 +121,9 @@ int main(int argc, char **argv)
     QList<QByteArray> Traffic;
     for (int Round = 0; Round < 4; ++Round)
         for (int I = 0; I < Devices; ++I)
-            Traffic.append(Reply(I));
+            Traffic.append(BuildReply(GeneratedDevice(I)));
     for (int I = 0; I < Devices / 10; ++I)
-        Traffic.append(QByteArray("\x55\x01\xAA", 3));
+        Traffic.append(QByteArray(ZEVProbe.data(), qsizetype(ZEVProbe.size())));
     std::mt19937 Random(7);
     std::shuffle(Traffic.begin(), Traffic.end(), Random);
 

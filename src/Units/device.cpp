@@ -4,19 +4,6 @@
 
 namespace {
 
-enum Tag : std::uint8_t {
-    TagMAC = 1,
-    TagIP = 2,
-    TagMask = 3,
-    TagGateway = 4,
-    TagModel = 6,
-    TagName = 7,
-};
-
-constexpr std::uint8_t LeadByte = 0xAA;
-constexpr int MACLength = 6;
-constexpr int AddressLength = 4;
-
 // Walks a reply byte by byte; every read is checked against the length
 // received, so a reply cut short stops the walk like a mismatch does.
 class TReplyReader
@@ -25,8 +12,7 @@ public:
     TReplyReader(const char *Data, int Len)
         : Data(reinterpret_cast<const std::uint8_t *>(Data))
         , Len(Len)
-    {
-    }
+    {}
 
     [[nodiscard]] bool Has(int Count) const { return Count >= 0 && P <= Len - Count; }
     [[nodiscard]] std::uint8_t At(int Offset) const { return Data[P + Offset]; }
@@ -48,8 +34,8 @@ private:
 QByteArray MACText(const std::uint8_t *Bytes)
 {
     static constexpr char Hex[] = "0123456789ABCDEF";
-    QByteArray Text(3 * MACLength - 1, ':');
-    for (int I = 0; I < MACLength; ++I) {
+    QByteArray Text(3 * ZEVMACLength - 1, ':');
+    for (int I = 0; I < ZEVMACLength; ++I) {
         Text[3 * I] = Hex[Bytes[I] >> 4];
         Text[3 * I + 1] = Hex[Bytes[I] & 0x0F];
     }
@@ -60,7 +46,7 @@ QByteArray AddressText(const std::uint8_t *Bytes)
 {
     char Text[16];
     char *Out = Text;
-    for (int I = 0; I < AddressLength; ++I) {
+    for (int I = 0; I < ZEVAddressLength; ++I) {
         if (I > 0)
             *Out++ = '.';
         const unsigned Octet = Bytes[I];
@@ -79,7 +65,7 @@ void TDevice::ParseZEVData(const char *Data, int Len)
 {
     TReplyReader Reply(Data, Len);
 
-    if (!Reply.Has(3) || Reply.At(0) != LeadByte || Reply.At(1) != TagName)
+    if (!Reply.Has(3) || Reply.At(0) != ZEVLeadByte || Reply.At(1) != ZEVTagName)
         return;
     const int N = Reply.At(2);
     Reply.Skip(3);
@@ -88,7 +74,7 @@ void TDevice::ParseZEVData(const char *Data, int Len)
     Name = QByteArray(reinterpret_cast<const char *>(Reply.Here()), N);
     Reply.Skip(N);
 
-    if (!Reply.Has(2) || Reply.At(0) != TagModel)
+    if (!Reply.Has(2) || Reply.At(0) != ZEVTagModel)
         return;
     const int M = Reply.At(1);
     if (!Reply.Has(2 + M))
@@ -96,16 +82,17 @@ void TDevice::ParseZEVData(const char *Data, int Len)
     Model = QByteArray(reinterpret_cast<const char *>(Reply.Here() + 2), M);
     Reply.Skip(2 + M);
 
-    if (!Reply.FixedField(TagMAC, MACLength))
+    if (!Reply.FixedField(ZEVTagMAC, ZEVMACLength))
         return;
     MAC = MACText(Reply.Here() + 2);
-    Reply.Skip(2 + MACLength);
+    Reply.Skip(2 + ZEVMACLength);
 
-    for (auto [ExpectedTag, Field] : {std::pair{TagIP, &IP}, {TagMask, &Mask}, {TagGateway, &Gateway}}) {
-        if (!Reply.FixedField(ExpectedTag, AddressLength))
+    for (auto [ExpectedTag, Field] :
+         {std::pair{ZEVTagIP, &IP}, {ZEVTagMask, &Mask}, {ZEVTagGateway, &Gateway}}) {
+        if (!Reply.FixedField(ExpectedTag, ZEVAddressLength))
             return;
         *Field = AddressText(Reply.Here() + 2);
-        Reply.Skip(2 + AddressLength);
+        Reply.Skip(2 + ZEVAddressLength);
     }
 }
 

@@ -2,15 +2,9 @@
 
 #include <QByteArray>
 
-#include <array>
-#include <cstdint>
+#include "zevprotocol.h"
+
 #include <memory>
-
-// The fixed three-byte discovery probe.
-inline constexpr std::array<char, 3> ZEVProbe{'\x55', '\x01', '\xAA'};
-
-// A reply is read into a buffer of this size; longer datagrams are not replies.
-inline constexpr int ZEVReceiveBufferSize = 256;
 
 // One device as its discovery reply describes it. Texts are the bytes the
 // device sent (name, model) or their fixed text forms (MAC, addresses).

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zevprotocol.h"
+
 #include <QHostAddress>
 #include <QStringList>
 
@@ -7,9 +9,9 @@
 // tests and the companion tools may shorten the waits or pick the adapters.
 struct TSearchParameters
 {
-    quint16 LocalPort = 5010;
-    QHostAddress Destination{QHostAddress::Broadcast};
-    quint16 DestinationPort = 5000;
+    quint16 LocalPort = ZEVLocalPort;
+    QHostAddress Destination{ZEVProbeDestination};
+    quint16 DestinationPort = ZEVDevicePort;
     int ReceiveTimeoutMs = 1000;
     // Failed receives in a row after which an address is left.
     int IdleLimit = 5;

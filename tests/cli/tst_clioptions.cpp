@@ -91,9 +91,9 @@ void TestCliOptions::parse()
     if (Action != TCliAction::Search)
         return;
     QTEST(Options.Format, "Format");
-    QTEST(Options.Adapters, "Adapters");
-    QTEST(Options.ReceiveTimeoutMs, "TimeoutMs");
-    QTEST(Options.IdleLimit, "IdleLimit");
+    QTEST(Options.Search.Adapters, "Adapters");
+    QTEST(Options.Search.ReceiveTimeoutMs, "TimeoutMs");
+    QTEST(Options.Search.IdleLimit, "IdleLimit");
 }
 
 void TestCliOptions::badValues_data()

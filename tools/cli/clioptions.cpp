@@ -1,26 +1,12 @@
 #include "clioptions.h"
 
+#include "boundednumber.h"
+
 #include <QCommandLineParser>
 
 namespace {
 
 const QString ProgramName = QStringLiteral("zev-search-cli");
-
-// Digits only, so that "+5", " 5" and "5ms" are refused rather than read.
-bool ParseWholeNumber(const QString &Text, int Min, int Max, int &Value)
-{
-    if (Text.isEmpty() || Text.size() > 9)
-        return false;
-    for (const QChar Char : Text) {
-        if (Char < u'0' || Char > u'9')
-            return false;
-    }
-    const int Number = Text.toInt();
-    if (Number < Min || Number > Max)
-        return false;
-    Value = Number;
-    return true;
-}
 
 TCliOptions UsageError(const QString &Message)
 {
@@ -38,8 +24,7 @@ bool IsDottedQuad(const QString &Text)
     if (Parts.size() != 4)
         return false;
     for (const QString &Part : Parts) {
-        int Octet = 0;
-        if (!ParseWholeNumber(Part, 0, 255, Octet) || (Part.size() > 1 && Part.front() == u'0'))
+        if (!ParseBoundedNumber(Part, 0, 255) || (Part.size() > 1 && Part.front() == u'0'))
             return false;
     }
     return true;
@@ -94,18 +79,24 @@ TCliOptions ParseCliOptions(const QStringList &Arguments)
         if (!IsDottedQuad(Address))
             return UsageError(
                 QStringLiteral("--adapter: '%1' is not an IPv4 address like 192.168.1.10").arg(Address));
-        if (!Options.Adapters.contains(Address))
-            Options.Adapters.append(Address);
+        if (!Options.Search.Adapters.contains(Address))
+            Options.Search.Adapters.append(Address);
     }
 
-    if (Parser.isSet(TimeoutMs) && !ParseWholeNumber(Parser.value(TimeoutMs), MinReceiveTimeoutMs,
-                                                     MaxReceiveTimeoutMs, Options.ReceiveTimeoutMs))
+    const auto NumberOption = [&](const QCommandLineOption &Option, int Min, int Max, int &Value) {
+        if (!Parser.isSet(Option))
+            return true;
+        const std::optional<int> Number = ParseBoundedNumber(Parser.value(Option), Min, Max);
+        if (Number)
+            Value = *Number;
+        return Number.has_value();
+    };
+    if (!NumberOption(TimeoutMs, MinReceiveTimeoutMs, MaxReceiveTimeoutMs, Options.Search.ReceiveTimeoutMs))
         return UsageError(QStringLiteral("--timeout-ms: '%1' is not a whole number from %2 to %3")
                               .arg(Parser.value(TimeoutMs))
                               .arg(MinReceiveTimeoutMs)
                               .arg(MaxReceiveTimeoutMs));
-    if (Parser.isSet(IdleLimit) &&
-        !ParseWholeNumber(Parser.value(IdleLimit), MinIdleLimit, MaxIdleLimit, Options.IdleLimit))
+    if (!NumberOption(IdleLimit, MinIdleLimit, MaxIdleLimit, Options.Search.IdleLimit))
         return UsageError(QStringLiteral("--idle-limit: '%1' is not a whole number from %2 to %3")
                               .arg(Parser.value(IdleLimit))
                               .arg(MinIdleLimit)
@@ -127,6 +118,7 @@ QString CheckAdapters(const QStringList &Adapters, const QStringList &LocalIPv4)
 
 QString CliHelpText()
 {
+    const TSearchParameters Defaults;
     return QStringLiteral("Usage: zev-search-cli [OPTION]...\n"
                           "Finds ZEV network devices on the local network, as the ZEV Search window does:\n"
                           "every local IPv4 address in turn broadcasts the discovery probe, and each\n"
@@ -153,9 +145,9 @@ QString CliHelpText()
                           "      --adapter ADDR   probe only this local IPv4 address; repeat it for more,\n"
                           "                       they are probed in the order given (default: every\n"
                           "                       local address that is up and not loopback)\n"
-                          "      --timeout-ms MS  how long one receive waits, %1 to %2 (default 1000)\n"
+                          "      --timeout-ms MS  how long one receive waits, %1 to %2 (default %3)\n"
                           "      --idle-limit N   failed receives in a row after which an address is\n"
-                          "                       left, %3 to %4 (default 5)\n"
+                          "                       left, %4 to %5 (default %6)\n"
                           "\n"
                           "  -h, --help           show this help and exit\n"
                           "      --version        show the version and exit\n"
@@ -187,8 +179,10 @@ QString CliHelpText()
                           "  130  stopped by Ctrl+C; the devices found until then are printed\n")
         .arg(MinReceiveTimeoutMs)
         .arg(MaxReceiveTimeoutMs)
+        .arg(Defaults.ReceiveTimeoutMs)
         .arg(MinIdleLimit)
-        .arg(MaxIdleLimit);
+        .arg(MaxIdleLimit)
+        .arg(Defaults.IdleLimit);
 }
 
 QString CliVersionText()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "searchparameters.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -29,10 +31,9 @@ struct TCliOptions
     TCliAction Action = TCliAction::Search;
     QString Error;
     TOutputFormat Format = TOutputFormat::Automatic;
-    // Local IPv4 addresses in dotted-quad form, in the order given, each once.
-    QStringList Adapters;
-    int ReceiveTimeoutMs = 1000;
-    int IdleLimit = 5;
+    // The search's defaults until an option changes them. Adapters holds
+    // local IPv4 addresses in dotted-quad form, in the order given, each once.
+    TSearchParameters Search;
 };
 
 inline constexpr int MinReceiveTimeoutMs = 1;

@@ -8,22 +8,9 @@
 #include "productidentifier.h"
 #include "statusline.h"
 
-namespace {
-
-TSearchParameters SearchParameters(const TCliOptions &Options)
-{
-    TSearchParameters Parameters;
-    Parameters.Adapters = Options.Adapters;
-    Parameters.ReceiveTimeoutMs = Options.ReceiveTimeoutMs;
-    Parameters.IdleLimit = Options.IdleLimit;
-    return Parameters;
-}
-
-} // namespace
-
 TCliSearch::TCliSearch(const TCliOptions &Options, TDeviceOutput &Output, TStatusLine &Status,
                        bool SharedTerminal)
-    : Parameters(SearchParameters(Options))
+    : Parameters(Options.Search)
     , Output(Output)
     , Status(Status)
     , SharedTerminal(SharedTerminal)

@@ -5,6 +5,9 @@
 #include "devicetext.h"
 #include "displayedmodel.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
+
 #include <algorithm>
 #include <array>
 
@@ -27,44 +30,35 @@ QByteArray TableRow(const QList<QByteArray> &Cells, const QString &Note)
     return Line.toUtf8() + '\n';
 }
 
-void AddMember(QByteArray &Object, const char *Key, const QByteArray &Json)
+// QJsonObject sorts its members by name; a device line keeps the order of
+// the table, so the object is joined here from values QJsonDocument writes.
+void AddMember(QByteArray &Object, const QByteArray &Key, const QByteArray &Json)
 {
     if (Object.size() > 1)
         Object += ',';
-    Object += '"';
-    Object += Key;
-    Object += "\":";
+    Object += JsonValue(QString::fromLatin1(Key));
+    Object += ':';
     Object += Json;
 }
 
 QByteArray ProblemsJson(const QList<TDeviceProblem> &Problems)
 {
-    QByteArray List = "[";
-    for (const TDeviceProblem &Problem : Problems) {
-        if (List.size() > 1)
-            List += ',';
-        List += "{\"kind\":" + JsonText(DeviceProblemKindName(Problem.Kind).toUtf8()).Literal +
-                ",\"text\":" + JsonText(Problem.Text.toUtf8()).Literal + '}';
-    }
-    return List + ']';
+    QJsonArray List;
+    for (const TDeviceProblem &Problem : Problems)
+        List.append(QJsonObject{{QStringLiteral("kind"), DeviceProblemKindName(Problem.Kind)},
+                                {QStringLiteral("text"), Problem.Text}});
+    return JsonValue(List);
 }
 
-void AddJsonMember(QByteArray &Object, const char *Key, const QByteArray &Value)
+// A device text, followed by "<Key>_hex" with its exact bytes when they are
+// not all UTF-8.
+void AddJsonMember(QByteArray &Object, const QByteArray &Key, const QByteArray &Value)
 {
-    if (Object.size() > 1)
-        Object += ',';
     const TJsonText Text = JsonText(Value);
-    Object += '"';
-    Object += Key;
-    Object += "\":";
-    Object += Text.Literal;
-    if (!Text.Exact) {
-        Object += ",\"";
-        Object += Key;
-        Object += "_hex\":\"";
-        Object += Value.toHex();
-        Object += '"';
-    }
+    AddMember(Object, Key, Text.Literal);
+    if (!Text.Exact)
+        AddMember(Object, QByteArray(Key + QByteArrayLiteral("_hex")),
+                  JsonValue(QString::fromLatin1(Value.toHex())));
 }
 
 } // namespace
@@ -102,7 +96,7 @@ QByteArray JsonLine(const TFoundDevice &Found)
 {
     const TDevice &Device = Found.Device;
     QByteArray Object = "{";
-    AddMember(Object, "number", QByteArray::number(Found.Number));
+    AddMember(Object, "number", JsonValue(qint64(Found.Number)));
     AddJsonMember(Object, "name", Device.Name);
     AddJsonMember(Object, "mac", Device.MAC);
     AddJsonMember(Object, "ip", Device.IP);
@@ -111,10 +105,10 @@ QByteArray JsonLine(const TFoundDevice &Found)
     AddJsonMember(Object, "model", Device.Model);
     AddJsonMember(Object, "displayed_model", DisplayedModel(Device.Model));
     AddJsonMember(Object, "adapter", Found.Adapter.toUtf8());
-    AddMember(Object, "adapter_prefix_length",
-              Found.AdapterPrefixLength < 0 ? QByteArray("null")
-                                            : QByteArray::number(Found.AdapterPrefixLength));
-    AddMember(Object, "reachable", IsReachable(Found.Problems) ? "true" : "false");
+    AddMember(
+        Object, "adapter_prefix_length",
+        JsonValue(Found.AdapterPrefixLength < 0 ? QJsonValue() : QJsonValue(Found.AdapterPrefixLength)));
+    AddMember(Object, "reachable", JsonValue(IsReachable(Found.Problems)));
     AddMember(Object, "problems", ProblemsJson(Found.Problems));
     Object += "}\n";
     return Object;

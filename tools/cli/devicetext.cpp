@@ -1,50 +1,69 @@
 #include "devicetext.h"
 
 #include <QChar>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QList>
+#include <QStringDecoder>
 
 namespace {
 
-// Length of the well-formed UTF-8 sequence at Pos, or 0 when the byte there
-// does not start one (stray continuation, overlong form, surrogate, beyond
-// U+10FFFF, cut short).
-int DecodeUtf8(const QByteArray &Bytes, qsizetype Pos, char32_t &CodePoint)
+// The bytes as UTF-16, bytes that are not UTF-8 (stray continuation,
+// overlong form, surrogate, beyond U+10FFFF, cut short) each as one U+FFFD.
+// A leading byte-order mark is kept: it is part of what the device sent.
+QString DecodeUtf8(const QByteArray &Bytes, bool &Exact)
 {
-    const auto Byte = [&](qsizetype I) {
-        return static_cast<unsigned char>(Bytes[I]);
-    };
-    const unsigned Lead = Byte(Pos);
-    int Length = 0;
-    char32_t Min = 0;
-    if (Lead < 0x80) {
-        CodePoint = Lead;
-        return 1;
-    } else if (Lead >= 0xC2 && Lead <= 0xDF) {
-        Length = 2;
-        CodePoint = Lead & 0x1F;
-        Min = 0x80;
-    } else if (Lead >= 0xE0 && Lead <= 0xEF) {
-        Length = 3;
-        CodePoint = Lead & 0x0F;
-        Min = 0x800;
-    } else if (Lead >= 0xF0 && Lead <= 0xF4) {
-        Length = 4;
-        CodePoint = Lead & 0x07;
-        Min = 0x10000;
-    } else {
-        return 0;
+    QStringDecoder Decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString Text = Decoder(Bytes);
+    Exact = !Decoder.hasError();
+    return Text;
+}
+
+// The code point at I, a surrogate pair taken whole; moves I past it.
+char32_t NextCodePoint(QStringView Text, qsizetype &I)
+{
+    const QChar First = Text[I++];
+    if (First.isHighSurrogate() && I < Text.size() && Text[I].isLowSurrogate())
+        return QChar::surrogateToUcs4(First, Text[I++]);
+    return First.unicode();
+}
+
+int Utf8Length(char32_t CodePoint)
+{
+    return CodePoint < 0x80 ? 1 : CodePoint < 0x800 ? 2 : CodePoint < 0x10000 ? 3 : 4;
+}
+
+// One character of a device text: a code point and the bytes it came from,
+// or a single byte that is not UTF-8 (Valid false).
+struct TCharacter
+{
+    qsizetype Pos;
+    int Length;
+    char32_t CodePoint;
+    bool Valid;
+};
+
+QList<TCharacter> Characters(const QByteArray &Bytes)
+{
+    bool Exact = true;
+    const QString Text = DecodeUtf8(Bytes, Exact);
+    QList<TCharacter> Result;
+    qsizetype Pos = 0;
+    for (qsizetype I = 0; I < Text.size();) {
+        const char32_t CodePoint = NextCodePoint(Text, I);
+        // The decoder puts one U+FFFD in place of each byte it cannot read;
+        // only a U+FFFD that the device sent itself is three bytes long.
+        if (!Exact && CodePoint == QChar::ReplacementCharacter &&
+            !QByteArrayView(Bytes).sliced(Pos).startsWith("\xEF\xBF\xBD")) {
+            Result.append({Pos, 1, CodePoint, false});
+            Pos += 1;
+            continue;
+        }
+        Result.append({Pos, Utf8Length(CodePoint), CodePoint, true});
+        Pos += Utf8Length(CodePoint);
     }
-    if (Pos + Length > Bytes.size())
-        return 0;
-    for (int I = 1; I < Length; ++I) {
-        const unsigned Next = Byte(Pos + I);
-        if ((Next & 0xC0) != 0x80)
-            return 0;
-        CodePoint = (CodePoint << 6) | (Next & 0x3F);
-    }
-    if (CodePoint < Min || CodePoint > 0x10FFFF || (CodePoint >= 0xD800 && CodePoint <= 0xDFFF))
-        return 0;
-    return Length;
+    return Result;
 }
 
 bool IsControl(char32_t CodePoint)
@@ -106,12 +125,9 @@ struct TPiece
 QList<TPiece> Pieces(const QByteArray &Bytes)
 {
     QList<TPiece> Result;
-    for (qsizetype Pos = 0; Pos < Bytes.size();) {
-        char32_t CodePoint = 0;
-        const int Length = DecodeUtf8(Bytes, Pos, CodePoint);
-        if (Length == 0) {
+    for (const auto &[Pos, Length, CodePoint, Valid] : Characters(Bytes)) {
+        if (!Valid) {
             Result.append({HexEscapes(Bytes, Pos, 1), 4});
-            Pos += 1;
             continue;
         }
         QString Text;
@@ -131,7 +147,6 @@ QList<TPiece> Pieces(const QByteArray &Bytes)
         const int Width =
             Text.size() > 1 && Text.front() == u'\\' ? int(Text.size()) : CodePointWidth(CodePoint);
         Result.append({Text, Width});
-        Pos += Length;
     }
     return Result;
 }
@@ -197,48 +212,32 @@ QString FitDeviceText(const QByteArray &Bytes, int Width)
 TJsonText JsonText(const QByteArray &Bytes)
 {
     TJsonText Result;
-    QByteArray &Out = Result.Literal;
-    Out.reserve(Bytes.size() + 2);
-    Out += '"';
-    for (qsizetype Pos = 0; Pos < Bytes.size();) {
-        char32_t CodePoint = 0;
-        const int Length = DecodeUtf8(Bytes, Pos, CodePoint);
-        if (Length == 0) {
-            Out += "\xEF\xBF\xBD";
-            Result.Exact = false;
-            Pos += 1;
-            continue;
-        }
-        switch (CodePoint) {
-        case U'"':
-            Out += "\\\"";
-            break;
-        case U'\\':
-            Out += "\\\\";
-            break;
-        case U'\b':
-            Out += "\\b";
-            break;
-        case U'\f':
-            Out += "\\f";
-            break;
-        case U'\n':
-            Out += "\\n";
-            break;
-        case U'\r':
-            Out += "\\r";
-            break;
-        case U'\t':
-            Out += "\\t";
-            break;
-        default:
-            if (IsControl(CodePoint) || IsInvisibleFormat(CodePoint))
-                Out += JsonEscape(CodePoint);
-            else
-                Out += Bytes.mid(Pos, Length);
-        }
-        Pos += Length;
-    }
-    Out += '"';
+    Result.Literal = JsonValue(DecodeUtf8(Bytes, Result.Exact));
     return Result;
+}
+
+QByteArray JsonValue(const QJsonValue &Value)
+{
+    const QByteArray Array = QJsonDocument(QJsonArray{Value}).toJson(QJsonDocument::Compact);
+    return TerminalSafeJson(Array.sliced(1, Array.size() - 2));
+}
+
+QByteArray TerminalSafeJson(const QByteArray &Json)
+{
+    // QJsonDocument escapes only what JSON requires: the controls below
+    // U+0020. It writes the rest as UTF-8, DEL, C1 controls and the
+    // invisible format characters among them.
+    bool Exact = true;
+    const QString Text = DecodeUtf8(Json, Exact);
+    QString Out;
+    Out.reserve(Text.size());
+    for (qsizetype I = 0; I < Text.size();) {
+        const qsizetype Start = I;
+        const char32_t CodePoint = NextCodePoint(Text, I);
+        if (IsControl(CodePoint) || IsInvisibleFormat(CodePoint))
+            Out += QLatin1StringView(JsonEscape(CodePoint));
+        else
+            Out += QStringView(Text).sliced(Start, I - Start);
+    }
+    return Out.toUtf8();
 }

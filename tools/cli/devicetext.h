@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonValue>
 #include <QString>
 
 // Device texts are whatever bytes a device sent. These turn them into text
@@ -36,3 +37,10 @@ struct TJsonText
 // characters above are escaped so that printing the line cannot drive a
 // terminal or reorder what it shows.
 [[nodiscard]] TJsonText JsonText(const QByteArray &Bytes);
+
+// Value in compact JSON, escaped as JsonText escapes.
+[[nodiscard]] QByteArray JsonValue(const QJsonValue &Value);
+
+// Compact JSON with the control and invisible format characters that
+// QJsonDocument writes as they are escaped as \uXXXX.
+[[nodiscard]] QByteArray TerminalSafeJson(const QByteArray &Json);

@@ -56,7 +56,7 @@ int main(int argc, char *argv[])
         break;
     }
 
-    const QString AdapterError = CheckAdapters(Options.Adapters, LocalIPv4());
+    const QString AdapterError = CheckAdapters(Options.Search.Adapters, LocalIPv4());
     if (!AdapterError.isEmpty()) {
         Errors.write(QStringLiteral("zev-search-cli: %1\n").arg(AdapterError).toUtf8());
         return ExitUsage;

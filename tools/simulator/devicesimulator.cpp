@@ -1,5 +1,7 @@
 #include "devicesimulator.h"
 
+#include "zevprotocol.h"
+
 #include <QElapsedTimer>
 #include <QNetworkDatagram>
 #include <QNetworkProxy>
@@ -11,7 +13,7 @@
 
 namespace {
 
-const QByteArray Probe("\x55\x01\xAA", 3);
+const QByteArray Probe(ZEVProbe.data(), qsizetype(ZEVProbe.size()));
 
 // How long a send that the system refuses for lack of buffer space is
 // retried before the datagram is given up.

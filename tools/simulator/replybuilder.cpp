@@ -2,30 +2,18 @@
 
 namespace {
 
-enum Tag : char
-{
-    TagMAC = 1,
-    TagIP = 2,
-    TagMask = 3,
-    TagGateway = 4,
-    TagModel = 6,
-    TagName = 7,
-};
-
-constexpr char LeadByte = char(0xAA);
-
-void AppendText(QByteArray &Reply, char FieldTag, const QByteArray &Text)
+void AppendText(QByteArray &Reply, TZEVTag FieldTag, const QByteArray &Text)
 {
     const QByteArray Value = Text.left(SimTextLimit);
-    Reply += FieldTag;
+    Reply += char(FieldTag);
     Reply += char(Value.size());
     Reply += Value;
 }
 
-void AppendAddress(QByteArray &Reply, char FieldTag, quint32 Address)
+void AppendAddress(QByteArray &Reply, TZEVTag FieldTag, quint32 Address)
 {
-    Reply += FieldTag;
-    Reply += char(4);
+    Reply += char(FieldTag);
+    Reply += char(ZEVAddressLength);
     for (int Shift = 24; Shift >= 0; Shift -= 8)
         Reply += char(Address >> Shift);
 }
@@ -36,16 +24,16 @@ QByteArray BuildReply(const TSimDevice &Device)
 {
     QByteArray Reply;
     Reply.reserve(31 + 2 * SimTextLimit);
-    Reply += LeadByte;
-    AppendText(Reply, TagName, Device.Name);
-    AppendText(Reply, TagModel, Device.Model);
-    Reply += TagMAC;
+    Reply += char(ZEVLeadByte);
+    AppendText(Reply, ZEVTagName, Device.Name);
+    AppendText(Reply, ZEVTagModel, Device.Model);
+    Reply += char(ZEVTagMAC);
     Reply += char(Device.MAC.size());
     for (quint8 Byte : Device.MAC)
         Reply += char(Byte);
-    AppendAddress(Reply, TagIP, Device.IP);
-    AppendAddress(Reply, TagMask, Device.Mask);
-    AppendAddress(Reply, TagGateway, Device.Gateway);
+    AppendAddress(Reply, ZEVTagIP, Device.IP);
+    AppendAddress(Reply, ZEVTagMask, Device.Mask);
+    AppendAddress(Reply, ZEVTagGateway, Device.Gateway);
     return Reply;
 }
 

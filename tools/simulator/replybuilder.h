@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zevprotocol.h"
+
 #include <QByteArray>
 #include <QtGlobal>
 
@@ -10,7 +12,7 @@ struct TSimDevice
 {
     QByteArray Name;
     QByteArray Model;
-    std::array<quint8, 6> MAC{};
+    std::array<quint8, ZEVMACLength> MAC{};
     quint32 IP = 0;
     quint32 Mask = 0;
     quint32 Gateway = 0;

@@ -1,5 +1,7 @@
 #include "sendplan.h"
 
+#include "zevprotocol.h"
+
 #include <QRandomGenerator>
 
 #include <iterator>
@@ -71,7 +73,7 @@ QByteArray JunkBytes(int Length, QRandomGenerator &Random)
     for (char &Byte : Bytes)
         Byte = char(Random.bounded(256));
     // Never the lead byte of a reply.
-    if (!Bytes.isEmpty() && quint8(Bytes[0]) == 0xAA)
+    if (!Bytes.isEmpty() && quint8(Bytes[0]) == ZEVLeadByte)
         Bytes[0] = char(0x55);
     return Bytes;
 }

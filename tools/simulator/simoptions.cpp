@@ -1,5 +1,6 @@
 #include "simoptions.h"
 
+#include "boundednumber.h"
 #include "devicesfile.h"
 
 #include <QCommandLineParser>
@@ -33,23 +34,6 @@ const QString Description = QStringLiteral(
     "Output: \"ready ADDRESS:PORT\" once listening, then \"done SENT NANOSECONDS\" (monotonic clock)\n"
     "each time a probe's plan has been sent. Exit codes: 0 done, 1 socket error, 2 usage error.");
 
-// Plain decimal digits only: no sign, no blanks.
-bool ParseDecimal(const QString &Text, quint64 Min, quint64 Max, quint64 &Number)
-{
-    if (Text.isEmpty() || Text.size() > 20)
-        return false;
-    for (QChar Digit : Text) {
-        if (Digit < u'0' || Digit > u'9')
-            return false;
-    }
-    bool Ok = false;
-    const quint64 Value = Text.toULongLong(&Ok);
-    if (!Ok || Value < Min || Value > Max)
-        return false;
-    Number = Value;
-    return true;
-}
-
 // QHostAddress takes shorthand forms such as "10.1"; only full ones are meant here.
 bool ParseBindAddress(const QString &Text, QHostAddress &Address)
 {
@@ -74,6 +58,7 @@ TSimCommand Failure(const QString &Message)
 
 TSimCommand ParseSimCommandLine(const QStringList &Arguments)
 {
+    const TSimOptions Defaults;
     QCommandLineParser Parser;
     Parser.setApplicationDescription(Description);
     Parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -85,7 +70,8 @@ TSimCommand ParseSimCommandLine(const QStringList &Arguments)
     const QCommandLineOption Generate(QStringLiteral("generate"),
                                       QStringLiteral("Adds N generated devices after those of the file."),
                                       QStringLiteral("N"));
-    const QCommandLineOption Port(QStringLiteral("port"), QStringLiteral("Listens on port P (default 5000)."),
+    const QCommandLineOption Port(QStringLiteral("port"),
+                                  QStringLiteral("Listens on port P (default %1).").arg(Defaults.Port),
                                   QStringLiteral("P"));
     const QCommandLineOption Bind(QStringLiteral("bind"),
                                   QStringLiteral("Listens on ADDR (default any). A socket bound to a unicast "
@@ -101,12 +87,13 @@ TSimCommand ParseSimCommandLine(const QStringList &Arguments)
                                    QStringLiteral("MS"));
     const QCommandLineOption Send(
         QStringLiteral("send"), QStringLiteral("Adds SPEC to the plan (see above)."), QStringLiteral("SPEC"));
-    const QCommandLineOption Seed(QStringLiteral("seed"),
-                                  QStringLiteral("Seed of the pseudo-random bytes (default 1)."),
-                                  QStringLiteral("S"));
-    const QCommandLineOption Lifetime(QStringLiteral("lifetime-s"),
-                                      QStringLiteral("Ends after S seconds (default 120)."),
-                                      QStringLiteral("S"));
+    const QCommandLineOption Seed(
+        QStringLiteral("seed"),
+        QStringLiteral("Seed of the pseudo-random bytes (default %1).").arg(Defaults.Seed),
+        QStringLiteral("S"));
+    const QCommandLineOption Lifetime(
+        QStringLiteral("lifetime-s"),
+        QStringLiteral("Ends after S seconds (default %1).").arg(Defaults.LifetimeS), QStringLiteral("S"));
     const QCommandLineOption MaxProbes(QStringLiteral("max-probes"),
                                        QStringLiteral("Ends once N probes have been answered."),
                                        QStringLiteral("N"));
@@ -144,8 +131,10 @@ TSimCommand ParseSimCommandLine(const QStringList &Arguments)
     quint64 Number = 0;
     auto NumberOption = [&](const QCommandLineOption &Option, quint64 Min, quint64 Max) {
         const QString Value = Parser.value(Option);
-        if (ParseDecimal(Value, Min, Max, Number))
+        if (const std::optional<quint64> Parsed = ParseBoundedNumber(Value, Min, Max)) {
+            Number = *Parsed;
             return true;
+        }
         Command =
             Failure(QStringLiteral("bad value \"%1\" for --%2: expected a whole number from %3 to %4")
                         .arg(Value, Option.names().constLast(), QString::number(Min), QString::number(Max)));

@@ -14,7 +14,7 @@ struct TSimOptions
     // Run for every probe.
     QList<TPlanStep> Plan;
     QHostAddress BindAddress{QHostAddress::AnyIPv4};
-    quint16 Port = 5000;
+    quint16 Port = ZEVDevicePort;
     // Replies go to 255.255.255.255 at the probe's source port instead of
     // back to the probe's source.
     bool ReplyBroadcast = false;
