@@ -9,6 +9,7 @@ packages=(
     ninja-build
     g++
     clang
+    clang-format
     libclang-rt-14-dev
     qt6-base-dev
     qt6-base-dev-tools

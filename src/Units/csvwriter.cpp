@@ -18,8 +18,7 @@ bool NeedsQuotes(const QByteArray &Field)
 
 TCsvWriter::TCsvWriter(QIODevice *Device)
     : Device(Device)
-{
-}
+{}
 
 QByteArray TCsvWriter::EncodeField(const QByteArray &Field)
 {

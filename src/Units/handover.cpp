@@ -7,8 +7,7 @@
 
 THandOver::THandOver()
     : MainDispatcher(QThread::currentThread()->eventDispatcher())
-{
-}
+{}
 
 void THandOver::Synchronize(const std::function<void()> &Method)
 {

@@ -58,8 +58,10 @@ void TestDevice::parse_data()
     // The six fields after the parse, as Name|Model|MAC|IP|Mask|Gateway.
     QTest::addColumn<QByteArrayList>("Expected");
 
-    const QByteArrayList Old{"old name", "old model", "11:11:11:11:11:11", "1.1.1.1", "255.0.0.0", "1.1.1.254"};
-    const QByteArrayList New{"Boiler room", "KLOD", "00:0A:FF:12:AB:01", "10.0.0.1", "255.255.255.0", "10.0.0.254"};
+    const QByteArrayList Old{"old name", "old model", "11:11:11:11:11:11",
+                             "1.1.1.1",  "255.0.0.0", "1.1.1.254"};
+    const QByteArrayList New{"Boiler room", "KLOD",          "00:0A:FF:12:AB:01",
+                             "10.0.0.1",    "255.255.255.0", "10.0.0.254"};
     auto Mixed = [&](int FromReply) {
         QByteArrayList Fields = Old;
         for (int I = 0; I < FromReply; ++I)
@@ -79,16 +81,18 @@ void TestDevice::parse_data()
         << Full.left(3 + 11) + char(5) + Full.mid(3 + 11 + 1) << Mixed(1);
     QTest::newRow("MAC length 5 sets name and model")
         << Reply("Boiler room", "KLOD", MACBytes.left(5)) << Mixed(2);
-    QTest::newRow("IP length 3") << Reply("Boiler room", "KLOD", MACBytes, QByteArray("\x0A\x00\x01", 3)) << Mixed(3);
-    QTest::newRow("wrong gateway tag")
-        << Full.left(Full.size() - 6) + char(5) + Full.right(5) << Mixed(5);
-    QTest::newRow("extreme octets")
-        << Reply("", "", QByteArray(6, '\0'), QByteArray("\x00\xFF\x00\x0A", 4), QByteArray(4, '\xFF'),
-                 QByteArray(4, '\0'))
-        << QByteArrayList{"", "", "00:00:00:00:00:00", "0.255.0.10", "255.255.255.255", "0.0.0.0"};
+    QTest::newRow("IP length 3") << Reply("Boiler room", "KLOD", MACBytes, QByteArray("\x0A\x00\x01", 3))
+                                 << Mixed(3);
+    QTest::newRow("wrong gateway tag") << Full.left(Full.size() - 6) + char(5) + Full.right(5) << Mixed(5);
+    QTest::newRow("extreme octets") << Reply("", "", QByteArray(6, '\0'), QByteArray("\x00\xFF\x00\x0A", 4),
+                                             QByteArray(4, '\xFF'), QByteArray(4, '\0'))
+                                    << QByteArrayList{
+                                           "",       "", "00:00:00:00:00:00", "0.255.0.10", "255.255.255.255",
+                                           "0.0.0.0"};
     QTest::newRow("texts are bytes, unchanged")
         << Reply(QByteArray("a\0,\"\r\n\xC3\xA9", 8), QByteArray("\xFF", 1), MACBytes)
-        << QByteArrayList{QByteArray("a\0,\"\r\n\xC3\xA9", 8), QByteArray("\xFF", 1), New[2], New[3], New[4], New[5]};
+        << QByteArrayList{
+               QByteArray("a\0,\"\r\n\xC3\xA9", 8), QByteArray("\xFF", 1), New[2], New[3], New[4], New[5]};
 
     // A reply cut short keeps the fields taken before the cut, as after a mismatch.
     QTest::newRow("cut inside the name") << Full.left(8) << Old;
@@ -109,7 +113,8 @@ void TestDevice::parse()
     TDevice Device = Earlier();
     Device.ParseZEVData(Datagram.constData(), int(Datagram.size()));
 
-    const QByteArrayList Actual{Device.Name, Device.Model, Device.MAC, Device.IP, Device.Mask, Device.Gateway};
+    const QByteArrayList Actual{Device.Name, Device.Model, Device.MAC,
+                                Device.IP,   Device.Mask,  Device.Gateway};
     QCOMPARE(Actual, Expected);
 }
 

@@ -42,7 +42,7 @@ void TestCliWindow::sameScanSameFile()
     Cli.start(u"ip"_s, {u"netns"_s, u"exec"_s, Lab.ScannerNamespace(), QStringLiteral(ZEV_SEARCH_CLI_PATH),
                         u"--csv"_s, u"--timeout-ms=300"_s, u"--idle-limit=2"_s});
     QVERIFY(Cli.waitForFinished(60000));
-    QCOMPARE(Cli.exitCode(), 0);
+    QVERIFY2(Cli.exitCode() == 0, Cli.readAllStandardError().constData());
     const QByteArray FromCli = Cli.readAllStandardOutput();
 
     // The window's automatic first scan of the same lab, then its export.
