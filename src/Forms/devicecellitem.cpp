@@ -2,16 +2,22 @@
 
 #include "devicerow.h"
 
-TDeviceCellItem::TDeviceCellItem(const QByteArray &Bytes)
+TDeviceCellItem::TDeviceCellItem(const QByteArray &Bytes, qsizetype DeviceIndex)
     : QTableWidgetItem(UserType)
+    , Kept(CellBytes(Bytes))
+    , Index(DeviceIndex)
 {
-    const QByteArray Kept = CellBytes(Bytes);
-    setData(Qt::DisplayRole, QString::fromUtf8(Kept));
-    setData(BytesRole, Kept);
     setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
 }
 
-QByteArray TDeviceCellItem::Bytes() const
+QVariant TDeviceCellItem::data(int Role) const
 {
-    return data(BytesRole).toByteArray();
+    switch (Role) {
+    case Qt::DisplayRole:
+        return QString::fromUtf8(Kept);
+    case BytesRole:
+        return Kept;
+    default:
+        return QTableWidgetItem::data(Role);
+    }
 }

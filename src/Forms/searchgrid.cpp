@@ -24,8 +24,6 @@ namespace {
 
 constexpr int MACColumn = 2;
 constexpr int IPColumn = 3;
-// Kept on a row's first cell, so that it moves with the row when sorted.
-constexpr int DeviceIndexRole = TDeviceCellItem::BytesRole + 1;
 constexpr int RepaintHoldMs = 40;
 
 QStringList HeadingTexts()
@@ -100,9 +98,10 @@ void TSearchGrid::AddDevice(const TDevice &Device, const QString &HeardOn)
     const int Row = rowCount();
     insertRow(Row);
     const QList<QByteArray> Cells = DeviceListRow(Row + 1, Device);
-    for (int Column = 0; Column < SearchGridColumnCount; ++Column)
+    // The first cell knows the row's device, and moves with the row when sorted.
+    setItem(Row, 0, new TDeviceCellItem(Cells[0], Diagnosis.Add(Device, HeardOn)));
+    for (int Column = 1; Column < SearchGridColumnCount; ++Column)
         setItem(Row, Column, new TDeviceCellItem(Cells[Column]));
-    item(Row, 0)->setData(DeviceIndexRole, Diagnosis.Add(Device, HeardOn));
 
     if (Row == 0)
         setCurrentCell(0, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -132,9 +131,9 @@ void TSearchGrid::Clear()
 
 QString TSearchGrid::RowToolTip(int Row) const
 {
-    const QTableWidgetItem *First = item(Row, 0);
-    const QVariant Index = First ? First->data(DeviceIndexRole) : QVariant();
-    return Index.isValid() ? Diagnosis.Explanation(Index.toLongLong()) : QString();
+    const auto *Cell = dynamic_cast<const TDeviceCellItem *>(item(Row, 0));
+    const qsizetype Index = Cell ? Cell->DeviceIndex() : -1;
+    return Index >= 0 ? Diagnosis.Explanation(Index) : QString();
 }
 
 bool TSearchGrid::viewportEvent(QEvent *Event)

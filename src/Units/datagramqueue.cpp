@@ -59,6 +59,14 @@ std::optional<TReceivedDatagram> TDatagramQueue::Take(std::chrono::milliseconds 
     return Datagram;
 }
 
+bool TDatagramQueue::HasWaiting() const
+{
+    if (!Taken.empty())
+        return true;
+    const std::lock_guard Lock(Mutex);
+    return !Items.empty();
+}
+
 void TDatagramQueue::Clear()
 {
     const std::lock_guard Lock(Mutex);

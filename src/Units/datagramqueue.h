@@ -46,6 +46,8 @@ public:
     // The oldest datagram, waiting at most Timeout for one to come. On one
     // thread only.
     [[nodiscard]] std::optional<TReceivedDatagram> Take(std::chrono::milliseconds Timeout);
+    // Whether Take would return a datagram at once. On the taker's thread.
+    [[nodiscard]] bool HasWaiting() const;
     // Forgets what is queued; the drop count stays. On the taker's thread.
     void Clear();
     // Datagrams dropped because the queue was full, since it was made.

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QVarLengthArray>
 #include <QtGlobal>
 
 #include <optional>
@@ -113,8 +114,10 @@ private:
     QList<TSubnet> LocalSubnets;
     QSet<quint32> LocalIPs;
     QList<TEntry> Devices;
-    QHash<quint32, QList<qsizetype>> ByIP;
-    QHash<QByteArray, QList<qsizetype>> ByMAC;
+    // Mostly one device per address: held inline, without an allocation.
+    using TIndexes = QVarLengthArray<qsizetype, 1>;
+    QHash<quint32, TIndexes> ByIP;
+    QHash<QByteArray, TIndexes> ByMAC;
     // Addresses that found devices use as their own or as their gateway.
     QSet<quint32> Used;
 };

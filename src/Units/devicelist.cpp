@@ -11,6 +11,14 @@ void TDeviceList::Append(std::unique_ptr<TDevice> Device)
     Items.push_back(std::move(Device));
 }
 
+void TDeviceList::Truncate(qsizetype Count)
+{
+    while (qsizetype(Items.size()) > Count) {
+        Index.erase(Items.back().get());
+        Items.pop_back();
+    }
+}
+
 void TDeviceList::Clear()
 {
     Index.clear();

@@ -37,6 +37,8 @@ public:
     // True when a device in the list IsSame as Device.
     [[nodiscard]] bool Contains(const TDevice &Device) const;
     void Append(std::unique_ptr<TDevice> Device);
+    // Keeps the first Count devices and lets go of the rest.
+    void Truncate(qsizetype Count);
     void Clear();
 
 private:

@@ -37,6 +37,7 @@ TSearchThread::~TSearchThread()
 void TSearchThread::FindDevices(TDeviceList *DeviceList)
 {
     DevicesFound = DeviceList;
+    DevicesAnnounced = DeviceList->Count();
     Thread = std::thread(&TSearchThread::Execute, this);
 }
 
@@ -59,7 +60,7 @@ void TSearchThread::Execute()
             SndSock->SetRecvBufferSize(Parameters.ReceiveBufferBytes);
 
             CurrentAdaptorIP = IP.Text;
-            HandOver.Synchronize([this] { TriggerNextAdaptor(); });
+            HandOverToMainThread([this] { TriggerNextAdaptor(); });
 
             SndSock->Bind(IP, Parameters.LocalPort);
             if (SndSock->LastError() != 0)
@@ -81,13 +82,24 @@ void TSearchThread::Execute()
                     LastDeviceFound->ParseZEVData(BufIn.data(), Len);
                     AddIfNotDuplicate(*LastDeviceFound);
                 }
+                if (AnnouncementDue(SndSock->DatagramWaiting()))
+                    AnnounceDevicesFound();
             } while (TimeIdle < Parameters.IdleLimit && !IsExiting);
+            AnnounceDevicesFound();
 
             if (IsExiting)
                 break;
         }
         SndSock->CloseSocket();
     } catch (...) {
+        // What was found is still announced, unless a handler failed: that
+        // ends the search at once. The list keeps what was announced.
+        try {
+            if (!HandlerFailed)
+                AnnounceDevicesFound();
+        } catch (...) {
+        }
+        DevicesFound->Truncate(DevicesAnnounced);
     }
 
     SndSock->CloseSocket();
@@ -104,8 +116,24 @@ void TSearchThread::AddIfNotDuplicate(const TDevice &Device)
 {
     if (DevicesFound->Contains(Device))
         return;
+    if (DevicesAnnounced == DevicesFound->Count())
+        FirstUnannouncedAt = std::chrono::steady_clock::now();
     DevicesFound->Append(Device.Copy());
-    HandOver.Synchronize([this] { TriggerDeviceFound(); });
+}
+
+bool TSearchThread::AnnouncementDue(bool MoreWaiting) const
+{
+    const qsizetype Unannounced = DevicesFound->Count() - DevicesAnnounced;
+    if (Unannounced == 0)
+        return false;
+    return !MoreWaiting || Unannounced >= MaxAnnounceBatch ||
+           std::chrono::steady_clock::now() - FirstUnannouncedAt >= MaxAnnounceDelay;
+}
+
+void TSearchThread::AnnounceDevicesFound()
+{
+    if (DevicesAnnounced < DevicesFound->Count())
+        HandOverToMainThread([this] { TriggerDeviceFound(); });
 }
 
 void TSearchThread::ReportSocketError(const QString &Reason)
@@ -113,7 +141,17 @@ void TSearchThread::ReportSocketError(const QString &Reason)
     if (!OnSocketError)
         return;
     CurrentSocketError = Reason;
-    HandOver.Synchronize([this] { TriggerSocketError(); });
+    HandOverToMainThread([this] { TriggerSocketError(); });
+}
+
+void TSearchThread::HandOverToMainThread(const std::function<void()> &Method)
+{
+    try {
+        HandOver.Synchronize(Method);
+    } catch (...) {
+        HandlerFailed = true;
+        throw;
+    }
 }
 
 void TSearchThread::TriggerNextAdaptor()
@@ -124,8 +162,13 @@ void TSearchThread::TriggerNextAdaptor()
 
 void TSearchThread::TriggerDeviceFound()
 {
-    if (OnDeviceFound)
-        OnDeviceFound(*LastDeviceFound);
+    // Counted before the call, so that a handler that throws does not see
+    // its device again.
+    while (DevicesAnnounced < DevicesFound->Count()) {
+        const TDevice &Device = (*DevicesFound)[DevicesAnnounced++];
+        if (OnDeviceFound)
+            OnDeviceFound(Device);
+    }
 }
 
 void TSearchThread::TriggerSocketError()

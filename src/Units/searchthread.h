@@ -7,6 +7,7 @@
 #include <QtGlobal>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -16,8 +17,7 @@ class THandOver;
 
 // The two search events; an empty one is valid and is never called.
 using TEventNextAdaptor = std::function<void(const QString &IPAddress)>;
-// The device is the search thread's working record: read it during the call,
-// never keep it.
+// The device belongs to the search: read it during the call, never keep it.
 using TEventDeviceFound = std::function<void(const TDevice &Device)>;
 
 // A local address whose socket could not be bound or made, and why. The
@@ -27,9 +27,17 @@ using TEventSocketError = std::function<void(const QString &IPAddress, const QSt
 // One search on a thread of its own: every local IPv4 address in turn gets
 // the probe, then replies are read until IdleLimit receives in a row have
 // failed. The events run on the main thread through the hand-over.
+//
+// New devices are announced in order, once each. While replies pour in they
+// go over in batches, one hand-over for many devices, since a hand-over
+// costs far more than the device; a device waits at most
+// MaxAnnounceDelay, and none waits once the replies have stopped coming.
 class TSearchThread
 {
 public:
+    static constexpr qsizetype MaxAnnounceBatch = 256;
+    static constexpr std::chrono::milliseconds MaxAnnounceDelay{20};
+
     TSearchThread(THandOver &HandOver, TSearchParameters Parameters);
     // Waits for the run to end, so the thread never outlives its owner.
     ~TSearchThread();
@@ -54,7 +62,12 @@ private:
     void TriggerDeviceFound();
     void TriggerSocketError();
     void AddIfNotDuplicate(const TDevice &Device);
+    // Hands the devices not yet announced to the main thread, if any.
+    void AnnounceDevicesFound();
+    [[nodiscard]] bool AnnouncementDue(bool MoreWaiting) const;
     void ReportSocketError(const QString &Reason);
+    // Runs Method on the main thread; remembers when a handler behind it threw.
+    void HandOverToMainThread(const std::function<void()> &Method);
 
     THandOver &HandOver;
     const TSearchParameters Parameters;
@@ -62,6 +75,11 @@ private:
     QString CurrentAdaptorIP;
     QString CurrentSocketError;
     std::unique_ptr<TDevice> LastDeviceFound;
+    // DevicesFound from this index on have not been announced yet; the
+    // first of them was added at FirstUnannouncedAt.
+    qsizetype DevicesAnnounced = 0;
+    bool HandlerFailed = false;
+    std::chrono::steady_clock::time_point FirstUnannouncedAt;
     std::atomic<quint64> SystemDropped{0};
     std::atomic<quint64> QueueDropped{0};
     std::thread Thread;

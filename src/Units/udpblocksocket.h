@@ -56,6 +56,8 @@ public:
     // time-out. Returns its length, or -1 on time-out, error, or a datagram
     // longer than Length (which is discarded).
     int RecvBuffer(char *Buffer, int Length);
+    // Whether RecvBuffer would return a datagram without waiting.
+    [[nodiscard]] bool DatagramWaiting() const { return Queue.HasWaiting(); }
 
     // Datagrams lost before they could be taken, over every socket this
     // object has had: dropped by the system for want of buffer space (as
