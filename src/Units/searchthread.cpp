@@ -93,14 +93,16 @@ void TSearchThread::Execute()
         SndSock->CloseSocket();
     } catch (...) {
         // What was found is still announced, unless a handler failed: that
-        // ends the search at once. The list keeps what was announced.
+        // ends the search at once.
         try {
             if (!HandlerFailed)
                 AnnounceDevicesFound();
         } catch (...) {
         }
-        DevicesFound->Truncate(DevicesAnnounced);
     }
+    // The list holds what was announced: after a cancel or a failed
+    // handler, the rest of a batch goes.
+    DevicesFound->Truncate(DevicesAnnounced);
 
     SndSock->CloseSocket();
     SystemDropped = SndSock->SystemDropped();
@@ -163,8 +165,8 @@ void TSearchThread::TriggerNextAdaptor()
 void TSearchThread::TriggerDeviceFound()
 {
     // Counted before the call, so that a handler that throws does not see
-    // its device again.
-    while (DevicesAnnounced < DevicesFound->Count()) {
+    // its device again. A cancel stops the batch, as it stops the receives.
+    while (DevicesAnnounced < DevicesFound->Count() && !IsExiting) {
         const TDevice &Device = (*DevicesFound)[DevicesAnnounced++];
         if (OnDeviceFound)
             OnDeviceFound(Device);

@@ -79,6 +79,7 @@ private slots:
     void broadcastReplyFromForeignSubnet();
     void idleCountResetsOnEveryDatagram_data();
     void idleCountResetsOnEveryDatagram();
+    void cancel_data();
     void cancel();
     void cancelBeforeSearchIsForgotten();
     void hostWithoutIPv4();
@@ -284,21 +285,32 @@ void TestSearch::idleCountResetsOnEveryDatagram()
     QCOMPARE(Search.DevicesFound.Count(), Expected);
 }
 
+void TestSearch::cancel_data()
+{
+    QTest::addColumn<QStringList>("plan");
+    QTest::newRow("second reply 100 ms later")
+        << QStringList{QStringLiteral("--send"),    QStringLiteral("device:0"), QStringLiteral("--send"),
+                       QStringLiteral("sleep:100"), QStringLiteral("--send"),   QStringLiteral("device:1")};
+    // Many replies reach the search thread together.
+    QTest::newRow("fifty replies back to back")
+        << QStringList{QStringLiteral("--generate"), QStringLiteral("50")};
+}
+
 void TestSearch::cancel()
 {
+    QFETCH(const QStringList, plan);
     TNetworkLab Lab;
     ZEV_REQUIRE_LAB(Lab);
     const int First = Lab.AddHost(QStringLiteral("10.201.1.1/24"), QStringLiteral("10.201.1.2/24"));
     const int Second = Lab.AddHost(QStringLiteral("10.201.2.1/24"), QStringLiteral("10.201.2.2/24"));
-    QVERIFY(Lab.StartSimulator(First, {QStringLiteral("--devices"), DevicesFile(BoilerRoom + Pump),
-                                       QStringLiteral("--send"), QStringLiteral("device:0"),
-                                       QStringLiteral("--send"), QStringLiteral("sleep:100"),
-                                       QStringLiteral("--send"), QStringLiteral("device:1")}));
+    QVERIFY(Lab.StartSimulator(
+        First, QStringList{QStringLiteral("--devices"), DevicesFile(BoilerRoom + Pump)} + plan));
     QVERIFY(Lab.StartSimulator(Second, {QStringLiteral("--devices"), DevicesFile(Pump)}));
     QVERIFY(Lab.Enter());
 
     // Default one-second receives: the cancel takes effect when the receive
-    // under way returns, and no later address is probed.
+    // under way returns, and no later address is probed. Nothing is
+    // announced after it, and the list keeps what was announced.
     TProductIdentifier Search;
     TRecorder Recorder;
     Recorder.Attach(Search);
@@ -310,6 +322,7 @@ void TestSearch::cancel()
 
     QCOMPARE(Recorder.Adaptors, QStringList{QStringLiteral("10.201.1.1")});
     QCOMPARE(Recorder.Devices.size(), 1);
+    QCOMPARE(Search.DevicesFound.Count(), 1);
     QVERIFY(IsExiting);
 }
 
