@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 cmake --preset release
-cmake --build --preset release -j "$(nproc)" --target bench_parse bench_search bench_window bench_cli rmemclamp zev-device-sim zev-search zev-search-cli
+cmake --build --preset release -j "$(nproc)" --target bench_parse bench_grid bench_search bench_window bench_cli rmemclamp zev-device-sim zev-search zev-search-cli
 echo "== parser and duplicate test, one core"
 build/release/benchmarks/bench_parse
 echo "== duplicate test with replies made to collide under a fixed hash seed"
@@ -33,5 +33,7 @@ build/release/benchmarks/bench_window burst 65534 212992
 build/release/benchmarks/bench_window burst 65534
 build/release/benchmarks/bench_window hostile 10000
 build/release/benchmarks/bench_window idle
+echo "== the device table alone, 65,534 rows (offscreen)"
+build/release/benchmarks/bench_grid 65534
 echo "== launch to window shown (Xvfb)"
 bash benchmarks/launch-time.sh build/release/src/zev-search 20
