@@ -17,8 +17,8 @@ QStringList Described(const QList<TLabSegment> &Segments)
 {
     QStringList Lines;
     for (const TLabSegment &Segment : Segments)
-        Lines.append(QStringList{Segment.Name, Segment.ScannerAddress, Segment.HostAddress, Segment.DevicesFile,
-                                 Segment.SimulatorArguments.join(u'|')}
+        Lines.append(QStringList{Segment.Name, Segment.ScannerAddress, Segment.HostAddress,
+                                 Segment.DevicesFile, Segment.SimulatorArguments.join(u'|')}
                          .join(u' '));
     return Lines;
 }
@@ -44,7 +44,8 @@ void TestLabDescription::parse_data()
     QTest::addColumn<QString>("Error");
 
     QTest::newRow("segments, comments and blank lines")
-        << u"# the demo\n\nsegment office 192.0.2.1/24 192.0.2.10/24 office.devices --send all --send dup:1:2\n"
+        << u"# the demo\n\nsegment office 192.0.2.1/24 192.0.2.10/24 office.devices --send all --send "
+           u"dup:1:2\n"
            "   # indented comment\n"
            "segment workshop 198.51.100.1/24 198.51.100.10/24 /data/workshop.devices\n"_s
         << QStringList{u"office 192.0.2.1/24 192.0.2.10/24 /labs/office.devices --send|all|--send|dup:1:2"_s,
@@ -76,8 +77,8 @@ void TestLabDescription::parse_data()
         << u"line 1: the segment name \"-x\" is not made of up to 32 lower-case letters, digits and dashes"_s;
     QTest::newRow("name of 33 characters")
         << u"segment %1 192.0.2.1/24 192.0.2.10/24 o.devices"_s.arg(QString(33, u'a')) << None
-        << u"line 1: the segment name \"%1\" is not made of up to 32 lower-case letters, digits and dashes"_s.arg(
-               QString(33, u'a'));
+        << u"line 1: the segment name \"%1\" is not made of up to 32 lower-case letters, digits and dashes"_s
+               .arg(QString(33, u'a'));
     QTest::newRow("the scanner's name")
         << u"segment scanner 192.0.2.1/24 192.0.2.10/24 o.devices"_s << None
         << u"line 1: \"scanner\" names the scanner; give the segment another name"_s;
@@ -85,10 +86,11 @@ void TestLabDescription::parse_data()
         << u"segment a 192.0.2.1/24 192.0.2.10/24 a.devices\nsegment a 198.51.100.1/24 198.51.100.10/24 b.devices"_s
         << None << u"line 2: a second segment named \"a\""_s;
 
-    const QString NotAnAddress = u"line 1: \"%1\" is not an IPv4 address with a prefix length, like 192.0.2.1/24"_s;
-    for (const QString &Address : {u"192.0.2.1"_s, u"192.0.2.256/24"_s, u"192.0.2.1/33"_s, u"192.0.2.1/0"_s,
-                                   u"10.1/8"_s, u"192.0.02.1/24"_s, u"192.0.2.1/024"_s, u"fd00::1/64"_s,
-                                   u"192.0.2.1/255.255.255.0"_s}) {
+    const QString NotAnAddress =
+        u"line 1: \"%1\" is not an IPv4 address with a prefix length, like 192.0.2.1/24"_s;
+    for (const QString &Address :
+         {u"192.0.2.1"_s, u"192.0.2.256/24"_s, u"192.0.2.1/33"_s, u"192.0.2.1/0"_s, u"10.1/8"_s,
+          u"192.0.02.1/24"_s, u"192.0.2.1/024"_s, u"fd00::1/64"_s, u"192.0.2.1/255.255.255.0"_s}) {
         QTest::addRow("scanner address %s", qPrintable(Address))
             << u"segment a %1 192.0.2.10/24 a.devices"_s.arg(Address) << None << NotAnAddress.arg(Address);
         QTest::addRow("host address %s", qPrintable(Address))
@@ -98,8 +100,8 @@ void TestLabDescription::parse_data()
         << u"segment a 192.0.2.1/24 192.0.2.1/25 a.devices"_s << None
         << u"line 1: the scanner and the host both have 192.0.2.1"_s;
     QTest::newRow("a fault after sound lines")
-        << u"segment a 192.0.2.1/24 192.0.2.10/24 a.devices\n\nsegment b 198.51.100.1/24 a.devices x"_s << None
-        << u"line 3: \"a.devices\" is not an IPv4 address with a prefix length, like 192.0.2.1/24"_s;
+        << u"segment a 192.0.2.1/24 192.0.2.10/24 a.devices\n\nsegment b 198.51.100.1/24 a.devices x"_s
+        << None << u"line 3: \"a.devices\" is not an IPv4 address with a prefix length, like 192.0.2.1/24"_s;
 }
 
 void TestLabDescription::parse()
@@ -140,7 +142,8 @@ void TestLabDescription::readsFileWithDevicesBesideIt()
 void TestLabDescription::unreadableFile()
 {
     const TLabDescription Description = ReadLabDescription(u"/nonexistent/demo.lab"_s);
-    QVERIFY2(Description.Error.startsWith(u"cannot read /nonexistent/demo.lab: "_s), qPrintable(Description.Error));
+    QVERIFY2(Description.Error.startsWith(u"cannot read /nonexistent/demo.lab: "_s),
+             qPrintable(Description.Error));
     QVERIFY(Description.Segments.isEmpty());
 }
 

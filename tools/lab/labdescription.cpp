@@ -24,8 +24,8 @@ bool IsSegmentName(const QString &Name)
 // length is missing, which would leave the segment without a subnet.
 bool IsAddressWithPrefix(const QString &Text)
 {
-    static const QRegularExpression Pattern(
-        QStringLiteral("^(0|[1-9]\\d{0,2})\\.(0|[1-9]\\d{0,2})\\.(0|[1-9]\\d{0,2})\\.(0|[1-9]\\d{0,2})/([1-9]\\d?)$"));
+    static const QRegularExpression Pattern(QStringLiteral(
+        "^(0|[1-9]\\d{0,2})\\.(0|[1-9]\\d{0,2})\\.(0|[1-9]\\d{0,2})\\.(0|[1-9]\\d{0,2})/([1-9]\\d?)$"));
     const QRegularExpressionMatch Match = Pattern.match(Text);
     if (!Match.hasMatch())
         return false;
@@ -79,8 +79,9 @@ TLabDescription ParseLabDescription(const QString &Text, const QString &Folder)
                                                 "letters, digits and dashes")
                                      .arg(Segment.Name));
         if (Segment.Name == ScannerName)
-            return Failure(Line, QStringLiteral("\"%1\" names the scanner; give the segment another name")
-                                     .arg(ScannerName));
+            return Failure(
+                Line,
+                QStringLiteral("\"%1\" names the scanner; give the segment another name").arg(ScannerName));
         for (const TLabSegment &Earlier : std::as_const(Description.Segments))
             if (Earlier.Name == Segment.Name)
                 return Failure(Line, QStringLiteral("a second segment named \"%1\"").arg(Segment.Name));

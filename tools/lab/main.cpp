@@ -98,17 +98,18 @@ int main(int argc, char *argv[])
                                        QStringLiteral("The device simulator (default: zev-device-sim beside "
                                                       "zev-lab, else on PATH)."),
                                        QStringLiteral("PROGRAM"));
-    const QCommandLineOption Lifetime(QStringLiteral("lifetime-s"),
-                                      QStringLiteral("Ends COMMAND and the lab after S seconds (default 1800)."),
-                                      QStringLiteral("S"));
+    const QCommandLineOption Lifetime(
+        QStringLiteral("lifetime-s"),
+        QStringLiteral("Ends COMMAND and the lab after S seconds (default 1800)."), QStringLiteral("S"));
     const QCommandLineOption RuntimeDirectory(
         QStringLiteral("runtime-dir"),
         QStringLiteral("Gives COMMAND a private XDG_RUNTIME_DIR of the user's when its environment has none, "
                        "removed with the lab."));
     Parser.addOptions({Help, Version, Prefix, User, Environment, Simulator, Lifetime, RuntimeDirectory});
     Parser.addPositionalArgument(QStringLiteral("LAB-FILE"), QStringLiteral("The lab description."));
-    Parser.addPositionalArgument(QStringLiteral("COMMAND"), QStringLiteral("What to run inside the lab, with "
-                                                                           "its arguments."),
+    Parser.addPositionalArgument(QStringLiteral("COMMAND"),
+                                 QStringLiteral("What to run inside the lab, with "
+                                                "its arguments."),
                                  QStringLiteral("COMMAND [ARGUMENTS...]"));
 
     if (!Parser.parse(QCoreApplication::arguments()))
@@ -146,7 +147,8 @@ int main(int argc, char *argv[])
     if (Parser.isSet(User)) {
         Options.Uid = ParseBoundedNumber<uint>(Parser.value(User), 0, 4'294'967'294U);
         if (!Options.Uid)
-            return Usage(QStringLiteral("bad value \"%1\" for --user: expected a user id").arg(Parser.value(User)));
+            return Usage(
+                QStringLiteral("bad value \"%1\" for --user: expected a user id").arg(Parser.value(User)));
     }
     if (Parser.isSet(Environment)) {
         QProcessEnvironment Variables;
@@ -163,9 +165,10 @@ int main(int argc, char *argv[])
     if (Parser.isSet(Lifetime)) {
         const std::optional<int> Seconds = ParseBoundedNumber(Parser.value(Lifetime), 1, 86'400);
         if (!Seconds)
-            return Usage(QStringLiteral("bad value \"%1\" for --lifetime-s: expected a whole number from 1 to "
-                                        "86400")
-                             .arg(Parser.value(Lifetime)));
+            return Usage(
+                QStringLiteral("bad value \"%1\" for --lifetime-s: expected a whole number from 1 to "
+                               "86400")
+                    .arg(Parser.value(Lifetime)));
         Options.LifetimeS = *Seconds;
     }
     Options.RuntimeDirectory = Parser.isSet(RuntimeDirectory);

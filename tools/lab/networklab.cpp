@@ -50,7 +50,8 @@ QList<qint64> ProcessesIn(const QStringList &Namespaces)
 {
     QList<QPair<dev_t, ino_t>> Inside;
     for (const QString &Namespace : Namespaces) {
-        struct stat Status {};
+        struct stat Status
+        {};
         if (::stat(QFile::encodeName(NamespaceDirectory + u'/' + Namespace).constData(), &Status) == 0)
             Inside.append({Status.st_dev, Status.st_ino});
     }
@@ -62,7 +63,8 @@ QList<qint64> ProcessesIn(const QStringList &Namespaces)
     for (const QString &Entry : Entries) {
         bool IsPid = false;
         const qint64 Pid = Entry.toLongLong(&IsPid);
-        struct stat Status {};
+        struct stat Status
+        {};
         if (!IsPid || Pid == Own ||
             ::stat(QFile::encodeName(QStringLiteral("/proc/%1/ns/net").arg(Pid)).constData(), &Status) != 0)
             continue;
@@ -95,16 +97,16 @@ void RemoveAbandonedLabs(const QRegularExpression &LabName)
 TNetworkLab::TNetworkLab()
     : TNetworkLab(QStringLiteral("zl%1-%2-").arg(QCoreApplication::applicationPid()).arg(NextLab++),
                   QStringLiteral("s"), QStringLiteral("^zl(\\d+)-\\d+-(s|h\\d+)$"))
-{
-}
+{}
 
 TNetworkLab::TNetworkLab(const QString &Family)
-    : TNetworkLab(Family + QString::number(QCoreApplication::applicationPid()) + u'-', QStringLiteral("scanner"),
+    : TNetworkLab(Family + QString::number(QCoreApplication::applicationPid()) + u'-',
+                  QStringLiteral("scanner"),
                   u'^' + QRegularExpression::escape(Family) + QStringLiteral("(\\d+)-"))
-{
-}
+{}
 
-TNetworkLab::TNetworkLab(const QString &LabPrefix, const QString &ScannerName, const QString &AbandonedPattern)
+TNetworkLab::TNetworkLab(const QString &LabPrefix, const QString &ScannerName,
+                         const QString &AbandonedPattern)
     : Scanner(LabPrefix + ScannerName)
     , NamePrefix(LabPrefix)
     , SimulatorProgram(QStringLiteral(ZEV_DEVICE_SIM_PATH))
