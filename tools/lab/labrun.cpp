@@ -206,14 +206,12 @@ int RunInLab(TNetworkLab &Lab, const TLabRunOptions &Options, TRuntimeDirectory 
 void CatchLabSignals()
 {
     for (const int Signal : {SIGINT, SIGTERM, SIGHUP}) {
-        struct sigaction Previous
-        {};
+        struct sigaction Previous = {};
         ::sigaction(Signal, nullptr, &Previous);
         // A signal ignored from the start stays ignored, as in a shell.
         if (Signal != SIGTERM && Previous.sa_handler == SIG_IGN)
             continue;
-        struct sigaction Action
-        {};
+        struct sigaction Action = {};
         Action.sa_handler = OnSignal;
         sigemptyset(&Action.sa_mask);
         Action.sa_flags = SA_RESTART;

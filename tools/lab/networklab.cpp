@@ -50,8 +50,7 @@ QList<qint64> ProcessesIn(const QStringList &Namespaces)
 {
     QList<QPair<dev_t, ino_t>> Inside;
     for (const QString &Namespace : Namespaces) {
-        struct stat Status
-        {};
+        struct stat Status = {};
         if (::stat(QFile::encodeName(NamespaceDirectory + u'/' + Namespace).constData(), &Status) == 0)
             Inside.append({Status.st_dev, Status.st_ino});
     }
@@ -63,8 +62,7 @@ QList<qint64> ProcessesIn(const QStringList &Namespaces)
     for (const QString &Entry : Entries) {
         bool IsPid = false;
         const qint64 Pid = Entry.toLongLong(&IsPid);
-        struct stat Status
-        {};
+        struct stat Status = {};
         if (!IsPid || Pid == Own ||
             ::stat(QFile::encodeName(QStringLiteral("/proc/%1/ns/net").arg(Pid)).constData(), &Status) != 0)
             continue;
