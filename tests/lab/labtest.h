@@ -1,6 +1,6 @@
 #pragma once
 
-#include "labtest.h"
+#include "networklab.h"
 
 #include <QString>
 #include <QStringList>
