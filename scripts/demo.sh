@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# shellcheck disable=SC2317 # the clean-up functions run from traps
-# Shows ZEV Search without hardware: builds what is needed, makes a throw-away
-# lab of network namespaces in which the device simulator plays fourteen
-# devices on three segments, runs the window (or, with --cli, the command-line
-# front end) inside the lab, and removes the lab when it ends. Nothing reaches
-# the machine's own network. Needs root for the namespaces.
+# Shows ZEV Search without hardware: builds what is needed, finds the display,
+# and hands over to zev-lab, which makes a throw-away lab of network
+# namespaces in which the device simulator plays fourteen devices on three
+# segments (resources/demo/demo.lab), runs the window (or, with --cli, the
+# command-line front end) inside the lab, and removes the lab when it ends.
+# Nothing reaches the machine's own network. Needs root for the namespaces.
 set -euo pipefail
 
 usage() {
@@ -26,7 +26,8 @@ Ctrl+C, or when the time is up.
                           (default: the release preset, build/release)
   --no-build              take the programs as they are in the build directory
   --installed             take the installed programs (zev-search,
-                          zev-search-cli, zev-device-sim on PATH); nothing is built
+                          zev-search-cli, zev-device-sim, zev-lab on PATH);
+                          nothing is built
   --lifetime-s S          end the demo after S seconds (default 1800)
   -h, --help              show this help
 
@@ -112,6 +113,12 @@ if ! getent passwd "$user_uid" >/dev/null; then
 fi
 IFS=: read -r user_name _ _ user_gid _ user_home _ < <(getent passwd "$user_uid")
 
+# As the user, like the window: without root's privileges.
+drop=()
+if [ "$user_uid" -ne 0 ]; then
+    drop=(setpriv --reuid="$user_uid" --regid="$user_gid" --init-groups)
+fi
+
 # Runs a command as the given user id, in this environment with that user's HOME.
 as_uid() {
     local uid=$1
@@ -131,13 +138,13 @@ if [ "$installed" = yes ]; then
     build=no
 fi
 if [ "$mode" = window ]; then
-    targets=(zev-search zev-device-sim)
+    targets=(zev-search zev-device-sim zev-lab)
 else
-    targets=(zev-search-cli zev-device-sim)
+    targets=(zev-search-cli zev-device-sim zev-lab)
 fi
 
 declare -A paths=([zev-search]=src/zev-search [zev-search-cli]=tools/cli/zev-search-cli
-    [zev-device-sim]=tools/simulator/zev-device-sim)
+    [zev-device-sim]=tools/simulator/zev-device-sim [zev-lab]=tools/lab/zev-lab)
 declare -A programs=()
 if [ "$installed" = yes ]; then
     for target in "${targets[@]}"; do
@@ -274,169 +281,14 @@ fi
 
 # ---- the lab
 
-# Names unique to this run; the tests' labs use other names.
-prefix=zdemo-$$-
-scanner=${prefix}scanner
-namespaces=()
-work=
-own_runtime_dir=
-
-remove_lab() {
-    local ns pids busy
-    for ns in "${namespaces[@]}"; do
-        pids=$(ip netns pids "$ns" 2>/dev/null || true)
-        # shellcheck disable=SC2086
-        [ -z "$pids" ] || kill -TERM $pids 2>/dev/null || true
-    done
-    for _ in $(seq 30); do
-        busy=
-        for ns in "${namespaces[@]}"; do
-            [ -z "$(ip netns pids "$ns" 2>/dev/null || true)" ] || busy=yes
-        done
-        [ -n "$busy" ] || break
-        sleep 0.1
-    done
-    for ns in "${namespaces[@]}"; do
-        pids=$(ip netns pids "$ns" 2>/dev/null || true)
-        # shellcheck disable=SC2086
-        [ -z "$pids" ] || kill -KILL $pids 2>/dev/null || true
-    done
-    for ((i = ${#namespaces[@]} - 1; i >= 0; i--)); do
-        ip netns delete "${namespaces[i]}" 2>/dev/null || true
-    done
-    echo "demo: lab removed" >&2
-}
-
-cleanup() {
-    local status=$?
-    trap - EXIT INT TERM HUP
-    [ ${#namespaces[@]} -eq 0 ] || remove_lab
-    [ -z "$work" ] || rm -rf "$work"
-    [ -z "$own_runtime_dir" ] || rm -rf "$own_runtime_dir"
-    exit "$status"
-}
-trap cleanup EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
-trap 'exit 129' HUP
-
-# A demo that was killed outright leaves its namespaces; its process id is in their names.
-remove_abandoned_labs() {
-    local ns pid pids
-    while read -r ns _; do
-        [[ $ns =~ ^zdemo-([0-9]+)- ]] || continue
-        pid=${BASH_REMATCH[1]}
-        ! kill -0 "$pid" 2>/dev/null || continue
-        pids=$(ip netns pids "$ns" 2>/dev/null || true)
-        # shellcheck disable=SC2086
-        [ -z "$pids" ] || kill -KILL $pids 2>/dev/null || true
-        ip netns delete "$ns" 2>/dev/null || true
-    done < <(ip netns list 2>/dev/null)
-}
-
 command -v ip >/dev/null || fail "ip (iproute2) is missing: sudo bash scripts/install-deps.sh"
-remove_abandoned_labs
-work=$(mktemp -d /tmp/zev-demo.XXXXXX)
-if [ "$mode" = window ] && [ -z "$runtime_dir" ]; then
-    # Qt wants a private runtime directory. Not inside $work, which only
-    # root may enter.
-    runtime_dir=$(mktemp -d /tmp/zev-demo-runtime.XXXXXX)
-    own_runtime_dir=$runtime_dir
-    chown "$user_uid:$user_gid" "$runtime_dir"
-    window_env+=(XDG_RUNTIME_DIR="$runtime_dir")
-fi
 
-lab() {
-    ip "$@" || fail "ip $* failed"
-}
-
-no_rp_filter() {
-    ip netns exec "$1" sysctl -q -w "${@:2}" >/dev/null || fail "cannot set up $1"
-}
-
-# The scanner has no default route: nothing it sends can leave the lab.
-# Without the reverse-path filter it accepts broadcasts from foreign subnets.
-namespaces+=("$scanner")
-lab netns add "$scanner"
-lab -n "$scanner" link set lo up
-no_rp_filter "$scanner" net.ipv4.conf.all.rp_filter=0 net.ipv4.conf.default.rp_filter=0
-
-host_count=0
-# add_segment NAME SCANNER_ADDRESS HOST_ADDRESS: a host joined to the scanner by a veth pair.
-add_segment() {
-    local ns=$prefix$1 link=lab$host_count
-    host_count=$((host_count + 1))
-    namespaces+=("$ns")
-    lab netns add "$ns"
-    lab -n "$ns" link set lo up
-    lab -n "$scanner" link add name "$link" type veth peer name lab0 netns "$ns"
-    no_rp_filter "$scanner" "net.ipv4.conf.$link.rp_filter=0"
-    lab -n "$scanner" address add "$2" dev "$link"
-    lab -n "$ns" address add "$3" dev lab0
-    lab -n "$scanner" link set "$link" up
-    lab -n "$ns" link set lab0 up
-    # Lets the host's limited broadcasts leave by its link.
-    lab -n "$ns" route add default dev lab0
-}
-
-# start_devices NAME DEVICES_FILE [SIMULATOR OPTIONS...]
-start_devices() {
-    local ns=$prefix$1 log=$work/$1.log pid drop=()
-    # As the user, like the window: port 5000 needs no privilege.
-    if [ "$user_uid" -ne 0 ]; then
-        drop=(setpriv --reuid="$user_uid" --regid="$user_gid" --init-groups)
-    fi
-    ip netns exec "$ns" "${drop[@]}" env -i "${user_env[@]}" "${programs[zev-device-sim]}" --devices "$2" \
-        --lifetime-s $((lifetime + 5)) "${@:3}" >"$log" 2>&1 &
-    pid=$!
-    for _ in $(seq 50); do
-        if grep -q '^ready ' "$log"; then
-            return 0
-        fi
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    fail "the device simulator of the $1 segment did not start: $(cat "$log")"
-}
-
-# Addresses from the ranges set aside for documentation and benchmarks: even
-# a device's web page opened from the window leads to no real machine.
-devices=$root/resources/demo
-add_segment office 192.0.2.1/24 192.0.2.10/24
-add_segment workshop 198.51.100.1/24 198.51.100.10/24
-add_segment foreign 203.0.113.1/24 198.18.7.50/24
-# Some replies are heard twice; the list shows each device once.
-start_devices office "$devices/office.devices" --send all --send dup:1:2
-start_devices workshop "$devices/workshop.devices" --delay-ms 150
-start_devices foreign "$devices/foreign-subnet.devices" --reply-to broadcast
-
-{
-    echo "demo: lab ${prefix%-} is up: the scanner has 192.0.2.1 (office, 5 devices),"
-    echo "demo: 198.51.100.1 (workshop, 8 devices, one with another's address and one with a"
-    echo "demo: mask that cannot work) and 203.0.113.1, where one device on the foreign subnet"
-    echo "demo: 198.18.7.0/24 answers by broadcast."
-} >&2
-
-# ---- the program, always inside the scanner namespace
-
-# Runs a command in the scanner namespace as the user, with a clean environment.
-in_lab() {
-    local drop=()
-    if [ "$user_uid" -ne 0 ]; then
-        drop=(setpriv --reuid="$user_uid" --regid="$user_gid" --init-groups)
-    fi
-    # In the background the program replaces the subshell, so that the lab's
-    # clean-up meets the program itself.
-    if [ "$BASH_SUBSHELL" -gt 0 ]; then
-        exec ip netns exec "$scanner" "${drop[@]}" env -i "${user_env[@]}" "$@"
-    fi
-    ip netns exec "$scanner" "${drop[@]}" env -i "${user_env[@]}" "$@"
-}
-
+# A network namespace reaches only displays with a socket file; one of its
+# own, without any network, tells as well as the lab would.
 if [ "$mode" = window ] && [ "$use_wayland" = no ] && command -v xdpyinfo >/dev/null; then
-    if ! in_lab "${window_env[@]}" xdpyinfo >/dev/null 2>&1; then
+    if ! unshare --net -- "${drop[@]}" env -i "${user_env[@]}" "${window_env[@]}" xdpyinfo >/dev/null 2>&1; then
         {
-            echo "demo: cannot open the display $x_display as $user_name from inside the lab."
+            echo "demo: cannot open the display $x_display as $user_name from inside a network namespace."
             if [ -n "$x_authority" ]; then
                 echo "demo: The X authority file $x_authority was tried."
             fi
@@ -448,28 +300,31 @@ if [ "$mode" = window ] && [ "$use_wayland" = no ] && command -v xdpyinfo >/dev/
     fi
 fi
 
-# The program runs in the background so that a signal to this script is
-# handled at once; the clean-up ends it with the rest of the lab.
-if [ "$mode" = window ]; then
-    echo "demo: starting ZEV Search as $user_name; close its window to remove the lab." >&2
-    in_lab "${window_env[@]}" "${programs[zev-search]}" &
-else
-    echo "demo: zev-search-cli ${cli_args[*]}" >&2
-    # Ctrl+C reaches the CLI too, which stops its search and still reports
-    # what it found; only a second one ends the demo at once.
-    interrupts=0
-    trap 'interrupts=$((interrupts + 1)); [ "$interrupts" -lt 2 ] || exit 130' INT
-    in_lab "${programs[zev-search-cli]}" "${cli_args[@]}" <&0 &
-fi
-program=$!
-deadline=$((SECONDS + lifetime))
-while kill -0 "$program" 2>/dev/null; do
-    if [ "$SECONDS" -ge "$deadline" ]; then
-        echo "demo: the demo's $lifetime seconds are up." >&2
-        exit 124
-    fi
-    sleep 0.2
+{
+    echo "demo: in the lab the scanner has 192.0.2.1 (office, 5 devices),"
+    echo "demo: 198.51.100.1 (workshop, 8 devices, one with another's address and one with a"
+    echo "demo: mask that cannot work) and 203.0.113.1, where one device on the foreign subnet"
+    echo "demo: 198.18.7.0/24 answers by broadcast."
+} >&2
+
+# zev-lab takes over this process, so the lab's namespaces carry its id
+# (zdemo-PID-); it removes the lab of a demo that was killed outright. The
+# simulators and the program run as the user, with a clean environment; the
+# window gets a runtime folder of its own when the user has none, since Qt
+# wants a private one.
+lab=("${programs[zev-lab]}" --prefix zdemo- --simulator "${programs[zev-device-sim]}" --lifetime-s "$lifetime")
+[ "$user_uid" -eq 0 ] || lab+=(--user "$user_uid")
+for variable in "${user_env[@]}"; do
+    lab+=(--env "$variable")
 done
-status=0
-wait "$program" || status=$?
-exit "$status"
+if [ "$mode" = window ]; then
+    for variable in "${window_env[@]}"; do
+        lab+=(--env "$variable")
+    done
+    echo "demo: starting ZEV Search as $user_name; close its window to remove the lab." >&2
+    exec "${lab[@]}" --runtime-dir "$root/resources/demo/demo.lab" "${programs[zev-search]}"
+fi
+# Ctrl+C reaches the CLI itself, which stops its search and still reports
+# what it found; only a second one ends the demo at once.
+echo "demo: zev-search-cli ${cli_args[*]}" >&2
+exec "${lab[@]}" "$root/resources/demo/demo.lab" "${programs[zev-search-cli]}" "${cli_args[@]}"

@@ -2,7 +2,7 @@
 
 #include "common.h"
 #include "localaddresses.h"
-#include "networklab.h"
+#include "labtest.h"
 #include "panel.h"
 #include "productidentifier.h"
 #include "program.h"

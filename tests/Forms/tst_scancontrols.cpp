@@ -6,7 +6,7 @@
 
 #include "common.h"
 #include "device.h"
-#include "networklab.h"
+#include "labtest.h"
 #include "panel.h"
 #include "productidentifier.h"
 #include "program.h"

@@ -4,7 +4,7 @@
 // leaks and races. ZEV_SOAK_SCANS sets the number of scans (default 12).
 #include "common.h"
 #include "mainform.h"
-#include "networklab.h"
+#include "labtest.h"
 #include "panel.h"
 #include "productidentifier.h"
 #include "program.h"

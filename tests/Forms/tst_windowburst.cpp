@@ -5,7 +5,7 @@
 #include "mainform.h"
 
 #include "common.h"
-#include "networklab.h"
+#include "labtest.h"
 #include "panel.h"
 #include "productidentifier.h"
 #include "program.h"

@@ -5,7 +5,7 @@
 
 #include "common.h"
 #include "device.h"
-#include "networklab.h"
+#include "labtest.h"
 #include "panel.h"
 #include "panelaccessible.h"
 #include "productidentifier.h"

@@ -2,7 +2,7 @@
 // namespaces, against the device simulator.
 #include "common.h"
 #include "localaddresses.h"
-#include "networklab.h"
+#include "labtest.h"
 #include "productidentifier.h"
 
 #include <QNetworkProxy>

@@ -1,7 +1,7 @@
 // The real zev-search-cli against the device simulator, inside a throw-away
 // lab of network namespaces: nothing reaches the machine's own network.
 #include "labdevices.h"
-#include "networklab.h"
+#include "labtest.h"
 
 #include <QFile>
 #include <QJsonArray>

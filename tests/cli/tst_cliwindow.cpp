@@ -3,7 +3,7 @@
 #include "devicelistexport.h"
 #include "labdevices.h"
 #include "mainform.h"
-#include "networklab.h"
+#include "labtest.h"
 #include "panel.h"
 #include "productidentifier.h"
 #include "program.h"

@@ -1,4 +1,4 @@
-# Installs the build into a scratch prefix and checks the two command-line
+# Installs the build into a scratch prefix and checks the command-line
 # tools there: they run, show the project's version, and come with manual
 # pages that render cleanly. With PACKAGE set it also builds the Debian
 # package and checks the same in it, with Debian's compressed manual pages
@@ -7,8 +7,9 @@
 # [-DPACKAGE=ON -DDPKG_DEB=...]
 cmake_minimum_required(VERSION 3.21)
 
-set(Tools zev-search-cli zev-device-sim)
-set(Pages ${SOURCE_DIR}/tools/cli/zev-search-cli.1 ${SOURCE_DIR}/tools/simulator/zev-device-sim.1)
+set(Tools zev-search-cli zev-device-sim zev-lab)
+set(Pages ${SOURCE_DIR}/tools/cli/zev-search-cli.1 ${SOURCE_DIR}/tools/simulator/zev-device-sim.1
+    ${SOURCE_DIR}/tools/lab/zev-lab.1)
 
 function(Fail Message)
     message(FATAL_ERROR "${Message}")

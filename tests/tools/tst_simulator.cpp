@@ -1,6 +1,6 @@
 // The device simulator on real UDP sockets, inside a throw-away lab of
 // network namespaces, and the lab itself.
-#include "networklab.h"
+#include "labtest.h"
 #include "replybuilder.h"
 #include "sendplan.h"
 

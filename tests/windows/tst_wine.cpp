@@ -7,7 +7,7 @@
 // WINEPREFIX a Wine prefix whose server may be stopped (scripts/windows/test.sh
 // sets both). Without them the test is skipped, and fails in CI.
 #include "labdevices.h"
-#include "networklab.h"
+#include "labtest.h"
 
 #include <QDir>
 #include <QFile>

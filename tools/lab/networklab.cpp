@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <atomic>
 #include <cerrno>
@@ -13,8 +14,11 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sched.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -22,6 +26,7 @@ namespace {
 constexpr int IpTimeoutMs = 10'000;
 constexpr int ReadyTimeoutMs = 5'000;
 constexpr int StopTimeoutMs = 3'000;
+constexpr int EndPollMs = 100;
 
 const QString NamespaceDirectory = QStringLiteral("/run/netns");
 const QString HostLink = QStringLiteral("lab0");
@@ -39,31 +44,76 @@ bool ProcessAlive(qint64 Pid)
     return Pid > 0 && (::kill(pid_t(Pid), 0) == 0 || errno == EPERM);
 }
 
-// A crashed test leaves its namespaces behind; they would stay until reboot.
-void RemoveAbandonedLabs()
+// A process is inside a namespace when its network namespace is the one
+// the name is bound to, as `ip netns pids` finds it. This process is left out.
+QList<qint64> ProcessesIn(const QStringList &Namespaces)
 {
-    static const QRegularExpression LabName(QStringLiteral("^zl(\\d+)-\\d+-(s|h\\d+)$"));
+    QList<QPair<dev_t, ino_t>> Inside;
+    for (const QString &Namespace : Namespaces) {
+        struct stat Status = {};
+        if (::stat(QFile::encodeName(NamespaceDirectory + u'/' + Namespace).constData(), &Status) == 0)
+            Inside.append({Status.st_dev, Status.st_ino});
+    }
+    QList<qint64> Pids;
+    if (Inside.isEmpty())
+        return Pids;
+    const qint64 Own = QCoreApplication::applicationPid();
+    const QStringList Entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &Entry : Entries) {
+        bool IsPid = false;
+        const qint64 Pid = Entry.toLongLong(&IsPid);
+        struct stat Status = {};
+        if (!IsPid || Pid == Own ||
+            ::stat(QFile::encodeName(QStringLiteral("/proc/%1/ns/net").arg(Pid)).constData(), &Status) != 0)
+            continue;
+        if (Inside.contains(QPair<dev_t, ino_t>{Status.st_dev, Status.st_ino}))
+            Pids.append(Pid);
+    }
+    return Pids;
+}
+
+// A crashed test or a killed program leaves its namespaces behind; they
+// would stay until reboot. LabName's first group is the owner's process id.
+void RemoveAbandonedLabs(const QRegularExpression &LabName)
+{
     const QStringList Entries =
         QDir(NamespaceDirectory).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
     for (const QString &Entry : Entries) {
         const QRegularExpressionMatch Match = LabName.match(Entry);
-        if (Match.hasMatch() && !ProcessAlive(Match.captured(1).toLongLong()))
-            QProcess::execute(QStringLiteral("ip"),
-                              {QStringLiteral("netns"), QStringLiteral("delete"), Entry});
+        if (!Match.hasMatch() || ProcessAlive(Match.captured(1).toLongLong()))
+            continue;
+        // What still runs there, a program's window say, would keep the namespace alive.
+        const QList<qint64> Left = ProcessesIn({Entry});
+        for (const qint64 Pid : Left)
+            ::kill(pid_t(Pid), SIGKILL);
+        QProcess::execute(QStringLiteral("ip"), {QStringLiteral("netns"), QStringLiteral("delete"), Entry});
     }
 }
 
 } // namespace
 
 TNetworkLab::TNetworkLab()
+    : TNetworkLab(QStringLiteral("zl%1-%2-").arg(QCoreApplication::applicationPid()).arg(NextLab++),
+                  QStringLiteral("s"), QStringLiteral("^zl(\\d+)-\\d+-(s|h\\d+)$"))
+{}
+
+TNetworkLab::TNetworkLab(const QString &Family)
+    : TNetworkLab(Family + QString::number(QCoreApplication::applicationPid()) + u'-',
+                  QStringLiteral("scanner"),
+                  u'^' + QRegularExpression::escape(Family) + QStringLiteral("(\\d+)-"))
+{}
+
+TNetworkLab::TNetworkLab(const QString &LabPrefix, const QString &ScannerName,
+                         const QString &AbandonedPattern)
+    : Scanner(LabPrefix + ScannerName)
+    , NamePrefix(LabPrefix)
+    , SimulatorProgram(QStringLiteral(ZEV_DEVICE_SIM_PATH))
 {
-    Prefix = QStringLiteral("zl%1-%2-").arg(QCoreApplication::applicationPid()).arg(NextLab++);
-    Scanner = Prefix + u's';
     if (::geteuid() != 0) {
         Fail(QStringLiteral("network namespaces need root"));
         return;
     }
-    RemoveAbandonedLabs();
+    RemoveAbandonedLabs(QRegularExpression(AbandonedPattern));
     OriginalNamespace = ::open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
     if (OriginalNamespace < 0) {
         Fail(QStringLiteral("cannot open this thread's network namespace: ") + SystemError());
@@ -92,7 +142,34 @@ TNetworkLab::~TNetworkLab()
         ::close(OriginalNamespace);
 }
 
-int TNetworkLab::AddHost(const QString &ScannerAddress, const QString &HostAddress)
+bool TNetworkLab::SetUser(uint Uid)
+{
+    const passwd *Account = ::getpwuid(uid_t(Uid));
+    if (Account == nullptr)
+        return Fail(QStringLiteral("there is no user with id %1").arg(Uid));
+    TUser NewUser;
+    NewUser.Uid = Account->pw_uid;
+    NewUser.Gid = Account->pw_gid;
+    int Count = 16;
+    NewUser.Groups.resize(size_t(Count));
+    while (::getgrouplist(Account->pw_name, Account->pw_gid, NewUser.Groups.data(), &Count) < 0)
+        NewUser.Groups.resize(size_t(Count));
+    NewUser.Groups.resize(size_t(Count));
+    User = std::move(NewUser);
+    return true;
+}
+
+void TNetworkLab::SetEnvironment(const QProcessEnvironment &NewEnvironment)
+{
+    Environment = NewEnvironment;
+}
+
+void TNetworkLab::SetSimulatorProgram(const QString &Program)
+{
+    SimulatorProgram = Program;
+}
+
+int TNetworkLab::AddHost(const QString &ScannerAddress, const QString &HostAddress, const QString &Name)
 {
     if (!Valid) {
         Fail(QStringLiteral("AddHost on a lab that could not be made"));
@@ -100,7 +177,7 @@ int TNetworkLab::AddHost(const QString &ScannerAddress, const QString &HostAddre
     }
     const int Index = int(Hosts.size());
     THost Host;
-    Host.Namespace = Prefix + u'h' + QString::number(Index);
+    Host.Namespace = NamePrefix + (Name.isEmpty() ? QString(u'h' + QString::number(Index)) : Name);
     Hosts.push_back(std::move(Host));
     const QString &Namespace = Hosts.back().Namespace;
     Namespaces.append(Namespace);
@@ -133,21 +210,18 @@ bool TNetworkLab::StartSimulator(int Host, const QStringList &Arguments)
 {
     if (!ValidHost(Host))
         return Fail(QStringLiteral("StartSimulator: there is no host %1").arg(Host));
-    const QString Simulator = QStringLiteral(ZEV_DEVICE_SIM_PATH);
-    if (Simulator.isEmpty())
+    if (SimulatorProgram.isEmpty())
         return Fail(QStringLiteral("built without the device simulator"));
     StopSimulator(Host);
 
     auto Process = std::make_unique<QProcess>();
-    Process->setProgram(QStringLiteral("ip"));
-    Process->setArguments(
-        QStringList{QStringLiteral("netns"), QStringLiteral("exec"), Hosts[Host].Namespace, Simulator} +
-        Arguments);
+    Process->setProgram(SimulatorProgram);
+    Process->setArguments(Arguments);
     // Its log and errors go where the test's own output goes.
     Process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // A simulator must not outlive a test that crashed.
-    Process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-    Process->start();
+    if (!StartInside(*Process, Hosts[Host].Namespace))
+        return false;
 
     const QDeadlineTimer Deadline(ReadyTimeoutMs);
     while (!Process->canReadLine() && Process->state() != QProcess::NotRunning && !Deadline.hasExpired())
@@ -159,7 +233,7 @@ bool TNetworkLab::StartSimulator(int Host, const QStringList &Arguments)
                                    : QStringLiteral("it was not ready within %1 ms").arg(ReadyTimeoutMs);
         Process->kill();
         Process->waitForFinished(StopTimeoutMs);
-        return Fail(QStringLiteral("simulator in host %1 did not start: %2").arg(Host).arg(Reason));
+        return Fail(QStringLiteral("simulator in %1 did not start: %2").arg(Hosts[Host].Namespace, Reason));
     }
     Hosts[Host].Simulator = std::move(Process);
     Hosts[Host].DoneLines.clear();
@@ -215,6 +289,53 @@ bool TNetworkLab::DeleteHostLink(int Host)
         return Fail(QStringLiteral("DeleteHostLink: there is no host %1").arg(Host));
     return Ip({QStringLiteral("-n"), Scanner, QStringLiteral("link"), QStringLiteral("delete"),
                ScannerInterface(Host)});
+}
+
+bool TNetworkLab::StartInside(QProcess &Process, const QString &Namespace)
+{
+    const QByteArray Path = QFile::encodeName(NamespaceDirectory + u'/' + Namespace);
+    const int Target = ::open(Path.constData(), O_RDONLY | O_CLOEXEC);
+    if (Target < 0)
+        return Fail(QStringLiteral("cannot open %1: %2").arg(QFile::decodeName(Path), SystemError()));
+    if (Environment)
+        Process.setProcessEnvironment(*Environment);
+    // The child of a threaded process may make system calls only.
+    Process.setChildProcessModifier([Target, As = User] {
+        bool Ok = ::setns(Target, CLONE_NEWNET) == 0;
+        if (Ok && As)
+            Ok = ::setgroups(As->Groups.size(), As->Groups.data()) == 0 && ::setgid(As->Gid) == 0 &&
+                 ::setuid(As->Uid) == 0;
+        // After the change of user, which clears it.
+        Ok = Ok && ::prctl(PR_SET_PDEATHSIG, SIGKILL) == 0;
+        if (!Ok) {
+            static constexpr char Message[] = "network lab: cannot enter the namespace as its user\n";
+            [[maybe_unused]] const ssize_t Written = ::write(STDERR_FILENO, Message, sizeof Message - 1);
+            ::_exit(127);
+        }
+    });
+    Process.start();
+    ::close(Target);
+    if (!Process.waitForStarted())
+        return Fail(QStringLiteral("cannot start %1: %2").arg(Process.program(), Process.errorString()));
+    return true;
+}
+
+QList<qint64> TNetworkLab::ProcessesInside() const
+{
+    return ProcessesIn(Namespaces);
+}
+
+void TNetworkLab::EndProcessesInside()
+{
+    const QList<qint64> Pids = ProcessesInside();
+    for (const qint64 Pid : Pids)
+        ::kill(pid_t(Pid), SIGTERM);
+    const QDeadlineTimer Deadline(StopTimeoutMs);
+    while (!ProcessesInside().isEmpty() && !Deadline.hasExpired())
+        QThread::msleep(EndPollMs);
+    const QList<qint64> Left = ProcessesInside();
+    for (const qint64 Pid : Left)
+        ::kill(pid_t(Pid), SIGKILL);
 }
 
 bool TNetworkLab::Enter()
@@ -288,15 +409,4 @@ bool TNetworkLab::Fail(const QString &Message)
 bool TNetworkLab::ValidHost(int Host) const
 {
     return Host >= 0 && Host < int(Hosts.size());
-}
-
-QStringList PacedBurstArguments(int Devices, int Chunk, int PauseMs)
-{
-    QStringList Arguments{QStringLiteral("--generate"), QString::number(Devices)};
-    for (int Device = 0; Device < Devices; ++Device) {
-        if (Device > 0 && Device % Chunk == 0)
-            Arguments << QStringLiteral("--send") << QStringLiteral("sleep:%1").arg(PauseMs);
-        Arguments << QStringLiteral("--send") << QStringLiteral("device:%1").arg(Device);
-    }
-    return Arguments;
 }
