@@ -10,7 +10,6 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 
 #include <fcntl.h>
 #include <sched.h>
@@ -30,7 +29,7 @@ std::atomic<int> NextLab{0};
 
 QString SystemError()
 {
-    return QString::fromLocal8Bit(std::strerror(errno));
+    return qt_error_string(errno);
 }
 
 bool ProcessAlive(qint64 Pid)
@@ -239,7 +238,7 @@ void TNetworkLab::Leave()
     if (!Entered)
         return;
     if (::setns(OriginalNamespace, CLONE_NEWNET) != 0)
-        qFatal("cannot go back to the original network namespace: %s", std::strerror(errno));
+        qFatal("cannot go back to the original network namespace: %s", qPrintable(SystemError()));
     Entered = false;
 }
 
