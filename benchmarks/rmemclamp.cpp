@@ -13,7 +13,9 @@ namespace {
 
 int Limit()
 {
-    const char *Text = std::getenv("ZEV_RMEM_MAX");
+    // The benchmarked programs never change their environment, so nothing
+    // can race this read.
+    const char *Text = std::getenv("ZEV_RMEM_MAX"); // NOLINT(concurrency-mt-unsafe)
     const int Value = Text ? std::atoi(Text) : 0;
     return Value > 0 ? Value : 212992;
 }

@@ -10,6 +10,7 @@ packages=(
     g++
     clang
     clang-format
+    clang-tidy
     libclang-rt-14-dev
     qt6-base-dev
     qt6-base-dev-tools

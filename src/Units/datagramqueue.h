@@ -31,7 +31,7 @@ class TDatagramQueue
 public:
     // Room for several times the replies of a whole /16 answering at once,
     // on each side: the memory held is at most twice this.
-    static constexpr qsizetype DefaultByteLimit = 32 * 1024 * 1024;
+    static constexpr qsizetype DefaultByteLimit = qsizetype(32) * 1024 * 1024;
     // What one queued datagram costs beyond its bytes, for the limit.
     static constexpr qsizetype EntryOverhead = 64;
 

@@ -35,7 +35,7 @@ QByteArray MACText(const std::uint8_t *Bytes)
 {
     static constexpr char Hex[] = "0123456789ABCDEF";
     QByteArray Text(3 * ZEVMACLength - 1, ':');
-    for (int I = 0; I < ZEVMACLength; ++I) {
+    for (qsizetype I = 0; I < ZEVMACLength; ++I) {
         Text[3 * I] = Hex[Bytes[I] >> 4];
         Text[3 * I + 1] = Hex[Bytes[I] & 0x0F];
     }

@@ -88,7 +88,7 @@ void TSocketReader::Run()
 {
     // Many datagrams per system call while a burst pours in.
     constexpr int Batch = 64;
-    constexpr size_t MaxHeld = 64 * Batch;
+    constexpr size_t MaxHeld = 64 * size_t(Batch);
     constexpr size_t ControlBytes = CMSG_SPACE(sizeof(in_pktinfo)) + CMSG_SPACE(sizeof(std::uint32_t));
     std::vector<char> Buffers(size_t(Batch) * KeptBytes);
     std::vector<char> Controls(size_t(Batch) * ControlBytes);

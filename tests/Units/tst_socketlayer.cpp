@@ -82,6 +82,7 @@ void TestSocketLayer::queueBoundedAndCountsDrops()
     // Room for three datagrams of 36 bytes.
     TDatagramQueue Queue(3 * (36 + TDatagramQueue::EntryOverhead));
     std::vector<TReceivedDatagram> Batch;
+    Batch.reserve(5);
     for (int I = 0; I < 5; ++I)
         Batch.push_back({QByteArray(36, char('a' + I)), false});
     Queue.Append(Batch);

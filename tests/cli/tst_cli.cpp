@@ -103,10 +103,12 @@ public:
     TPseudoTerminal()
     {
         Master = ::posix_openpt(O_RDWR | O_NOCTTY);
-        if (Master < 0 || ::grantpt(Master) != 0 || ::unlockpt(Master) != 0)
+        char Path[64] = {};
+        if (Master < 0 || ::grantpt(Master) != 0 || ::unlockpt(Master) != 0 ||
+            ::ptsname_r(Master, Path, sizeof Path) != 0)
             return;
-        SlaveName = QString::fromLocal8Bit(::ptsname(Master));
-        Slave = ::open(::ptsname(Master), O_RDWR | O_NOCTTY);
+        SlaveName = QString::fromLocal8Bit(Path);
+        Slave = ::open(Path, O_RDWR | O_NOCTTY);
         termios Attributes{};
         if (Slave < 0 || ::tcgetattr(Slave, &Attributes) != 0)
             return;

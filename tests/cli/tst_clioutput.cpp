@@ -450,7 +450,7 @@ void TestCliOutput::statusLineOnTerminal()
     QVERIFY(Errors.open(QIODevice::WriteOnly));
     TStatusLine Status(&Errors, true);
     const auto Take = [&Errors] {
-        const QByteArray Bytes = Errors.data();
+        QByteArray Bytes = Errors.data();
         Errors.buffer().clear();
         Errors.seek(0);
         return Bytes;

@@ -251,7 +251,7 @@ private slots:
             int OpaqueDark = 0;
             int OpaqueLight = 0;
             for (int Pixel = 0; Pixel < Size * Size; ++Pixel) {
-                const char *Bgra = Bitmap.constData() + 40 + Pixel * 4;
+                const char *Bgra = Bitmap.constData() + 40 + qsizetype(Pixel) * 4;
                 const int Alpha = quint8(Bgra[3]);
                 const int Brightness = quint8(Bgra[0]) + quint8(Bgra[1]) + quint8(Bgra[2]);
                 if (Alpha == 0)

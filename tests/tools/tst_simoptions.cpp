@@ -57,7 +57,7 @@ void TestSimOptions::initTestCase()
 
 QString TestSimOptions::WriteFile(const QByteArray &Text)
 {
-    const QString Name = Directory.filePath(QString::number(++Files));
+    QString Name = Directory.filePath(QString::number(++Files));
     QFile File(Name);
     if (!File.open(QIODevice::WriteOnly) || File.write(Text) != Text.size())
         qFatal("cannot write %s", qPrintable(Name));

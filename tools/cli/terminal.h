@@ -23,5 +23,7 @@ public:
     Q_DISABLE_COPY_MOVE(TUtf8Console)
 
 private:
+#ifdef Q_OS_WIN
     unsigned int PreviousCodePage = 0;
+#endif
 };

@@ -11,7 +11,6 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 
 #include <fcntl.h>
 #include <grp.h>
@@ -35,7 +34,7 @@ std::atomic<int> NextLab{0};
 
 QString SystemError()
 {
-    return QString::fromLocal8Bit(std::strerror(errno));
+    return qt_error_string(errno);
 }
 
 bool ProcessAlive(qint64 Pid)
@@ -360,7 +359,7 @@ void TNetworkLab::Leave()
     if (!Entered)
         return;
     if (::setns(OriginalNamespace, CLONE_NEWNET) != 0)
-        qFatal("cannot go back to the original network namespace: %s", std::strerror(errno));
+        qFatal("cannot go back to the original network namespace: %s", qPrintable(SystemError()));
     Entered = false;
 }
 

@@ -128,7 +128,7 @@ bool ParseMAC(const QByteArray &Text, std::array<quint8, 6> &MAC)
     if (Text.size() != 17)
         return false;
     std::array<quint8, 6> Result{};
-    for (int I = 0; I < 6; ++I) {
+    for (qsizetype I = 0; I < 6; ++I) {
         const int High = HexDigit(Text[3 * I]);
         const int Low = HexDigit(Text[3 * I + 1]);
         if (High < 0 || Low < 0 || (I < 5 && Text[3 * I + 2] != ':'))
@@ -172,8 +172,8 @@ TDevicesFile ReadDevicesFile(const QString &FileName)
     const QByteArray Text = File.read(MaxDevicesFileBytes + 1);
     if (Text.size() > MaxDevicesFileBytes) {
         TDevicesFile Result;
-        Result.Error = QStringLiteral("larger than %1 MiB, the limit for a devices file")
-                           .arg(MaxDevicesFileBytes / (1024 * 1024));
+        Result.Error =
+            QStringLiteral("larger than %1 MiB, the limit for a devices file").arg(MaxDevicesFileMiB);
         return Result;
     }
     return ParseDevicesFile(Text);

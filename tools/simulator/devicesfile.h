@@ -20,7 +20,8 @@ struct TDevicesFile
 
 // Far more than any list of devices needs; it keeps a wrong path (a device
 // such as /dev/zero, a pipe, a huge file) from filling memory.
-inline constexpr qint64 MaxDevicesFileBytes = 16 * 1024 * 1024;
+inline constexpr qint64 MaxDevicesFileMiB = 16;
+inline constexpr qint64 MaxDevicesFileBytes = MaxDevicesFileMiB * 1024 * 1024;
 
 [[nodiscard]] TDevicesFile ParseDevicesFile(const QByteArray &Text);
 // Refuses a file larger than MaxDevicesFileBytes without reading further.

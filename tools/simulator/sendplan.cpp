@@ -48,7 +48,7 @@ bool ParseNumber(QStringView Text, int Min, int Max, int &Number)
 
 bool ParseHex(QStringView Text, QByteArray &Bytes)
 {
-    if (Text.size() % 2 != 0 || Text.size() > 2 * MaxDatagramSize)
+    if (Text.size() % 2 != 0 || Text.size() > 2 * qsizetype(MaxDatagramSize))
         return false;
     Bytes.clear();
     for (qsizetype I = 0; I < Text.size(); I += 2) {
@@ -126,7 +126,6 @@ bool ReadNumbers(TPlanItem &Item, const QList<QStringView> &Parts)
         return Number(1, 0, MaxCount, Item.Device) && Number(2, 0, MaxDatagramSize, Item.Position) &&
                Number(3, 0, 255, Item.Value);
     case TPlanItem::TKind::Junk:
-        return Number(1, 1, MaxDatagramSize, Item.Length);
     case TPlanItem::TKind::Oversize:
         return Number(1, 1, MaxDatagramSize, Item.Length);
     case TPlanItem::TKind::Sleep:
@@ -256,7 +255,7 @@ QList<QByteArray> HostileDatagrams(int Count, quint64 Seed)
 {
     QRandomGenerator Random = Generator(Seed);
     const QByteArray CutSource = BuildReply(GeneratedDevice(0));
-    int CutLength = 0;
+    qsizetype CutLength = 0;
     int NextDevice = 0;
     QByteArray LastReply;
 
