@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include <pwd.h>
 #include <unistd.h>
 
 namespace {
@@ -86,8 +85,8 @@ public:
         Path = QFile::decodeName(Template);
         if (!Uid)
             return true;
-        const passwd *Account = ::getpwuid(uid_t(*Uid));
-        return Account != nullptr && ::chown(Template.constData(), Account->pw_uid, Account->pw_gid) == 0;
+        const std::optional<TUserAccount> Account = LookUpAccount(*Uid);
+        return Account && ::chown(Template.constData(), Account->Uid, Account->Gid) == 0;
     }
     [[nodiscard]] QString Directory() const { return Path; }
 

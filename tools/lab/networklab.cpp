@@ -141,17 +141,31 @@ TNetworkLab::~TNetworkLab()
         ::close(OriginalNamespace);
 }
 
+std::optional<TUserAccount> LookUpAccount(uint Uid)
+{
+    std::vector<char> Buffer(4096);
+    passwd Entry{};
+    passwd *Found = nullptr;
+    int Error = 0;
+    while ((Error = ::getpwuid_r(uid_t(Uid), &Entry, Buffer.data(), Buffer.size(), &Found)) == ERANGE &&
+           Buffer.size() < size_t(1024) * 1024)
+        Buffer.resize(Buffer.size() * 2);
+    if (Error != 0 || Found == nullptr)
+        return std::nullopt;
+    return TUserAccount{Entry.pw_uid, Entry.pw_gid, QByteArray(Entry.pw_name)};
+}
+
 bool TNetworkLab::SetUser(uint Uid)
 {
-    const passwd *Account = ::getpwuid(uid_t(Uid));
-    if (Account == nullptr)
+    const std::optional<TUserAccount> Account = LookUpAccount(Uid);
+    if (!Account)
         return Fail(QStringLiteral("there is no user with id %1").arg(Uid));
     TUser NewUser;
-    NewUser.Uid = Account->pw_uid;
-    NewUser.Gid = Account->pw_gid;
+    NewUser.Uid = Account->Uid;
+    NewUser.Gid = Account->Gid;
     int Count = 16;
     NewUser.Groups.resize(size_t(Count));
-    while (::getgrouplist(Account->pw_name, Account->pw_gid, NewUser.Groups.data(), &Count) < 0)
+    while (::getgrouplist(Account->Name.constData(), Account->Gid, NewUser.Groups.data(), &Count) < 0)
         NewUser.Groups.resize(size_t(Count));
     NewUser.Groups.resize(size_t(Count));
     User = std::move(NewUser);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -12,6 +13,15 @@
 #include <sys/types.h>
 
 class QProcess;
+
+// A user account of this machine, looked up without the shared buffer of getpwuid.
+struct TUserAccount
+{
+    uid_t Uid = 0;
+    gid_t Gid = 0;
+    QByteArray Name;
+};
+[[nodiscard]] std::optional<TUserAccount> LookUpAccount(uint Uid);
 
 // A throw-away lab of network namespaces in which real datagrams reach the
 // device simulator: one scanner namespace, and simulated hosts each joined
