@@ -69,10 +69,11 @@ int main(int argc, char **argv)
     QCoreApplication::processEvents();
     const double Seconds = double(MonotonicNs() - Start) / 1e9;
     const double Cpu = ProcessCpuSeconds() - CpuBefore;
+    const double TableMb = ResidentMb() - BaseMb;
 
     std::printf(
         "grid: %d rows in %.1f ms (%.1f us a row), CPU %.1f ms; table memory %.1f MB (%.0f bytes a row)\n",
-        Grid.rowCount(), Seconds * 1e3, Seconds * 1e6 / Rows, Cpu * 1e3, ResidentMb() - BaseMb,
-        (ResidentMb() - BaseMb) * 1024 * 1024 / Rows);
+        Grid.rowCount(), Seconds * 1e3, Seconds * 1e6 / Rows, Cpu * 1e3, TableMb,
+        TableMb * 1024 * 1024 / Rows);
     return 0;
 }
