@@ -7,22 +7,10 @@
 #include "searchgrid.h"
 
 #include <QApplication>
-#include <QFile>
 
 #include <cstdio>
 
 namespace {
-
-double ResidentMb()
-{
-    QFile Status(QStringLiteral("/proc/self/status"));
-    if (!Status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &Line : Status.readAll().split('\n'))
-        if (Line.startsWith("VmRSS:"))
-            return Line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return -1;
-}
 
 TDevice GeneratedDevice(int Index)
 {
@@ -52,7 +40,7 @@ int main(int argc, char **argv)
     Devices.reserve(size_t(Rows));
     for (int I = 0; I < Rows; ++I)
         Devices.push_back(GeneratedDevice(I));
-    const double BaseMb = ResidentMb();
+    const double BaseMb = ProcessMemoryMb("VmRSS");
 
     TSearchGrid Grid;
     Grid.resize(1200, 700);
@@ -69,7 +57,7 @@ int main(int argc, char **argv)
     QCoreApplication::processEvents();
     const double Seconds = double(MonotonicNs() - Start) / 1e9;
     const double Cpu = ProcessCpuSeconds() - CpuBefore;
-    const double TableMb = ResidentMb() - BaseMb;
+    const double TableMb = ProcessMemoryMb("VmRSS") - BaseMb;
 
     std::printf(
         "grid: %d rows in %.1f ms (%.1f us a row), CPU %.1f ms; table memory %.1f MB (%.0f bytes a row)\n",

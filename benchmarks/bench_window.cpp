@@ -20,25 +20,12 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
 
 namespace {
-
-// Peak resident memory of this process, in MB.
-double PeakRssMb()
-{
-    QFile Status(QStringLiteral("/proc/self/status"));
-    if (!Status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &Line : Status.readAll().split('\n'))
-        if (Line.startsWith("VmHWM:"))
-            return Line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return -1;
-}
 
 int Usage()
 {
@@ -142,6 +129,6 @@ int main(int argc, char **argv)
                     double(LongestGapNs) / 1e6);
     std::printf("%s: search %.2f s, CPU %.1f ms (%.2f%% of one core), peak RSS %.1f MB\n", qPrintable(Mode),
                 double(SearchWallNs) / 1e9, SearchCpu * 1e3, 100.0 * SearchCpu / (double(SearchWallNs) / 1e9),
-                PeakRssMb());
+                ProcessMemoryMb("VmHWM"));
     return Result;
 }

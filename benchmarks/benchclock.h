@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -13,6 +15,19 @@ inline qint64 MonotonicNs()
     timespec Now{};
     clock_gettime(CLOCK_MONOTONIC, &Now);
     return qint64(Now.tv_sec) * 1'000'000'000 + Now.tv_nsec;
+}
+
+// A memory figure of this process in MB, such as "VmRSS" (resident now) or
+// "VmHWM" (resident at most); -1 where the system does not tell.
+inline double ProcessMemoryMb(const QByteArray &Field)
+{
+    QFile Status(QStringLiteral("/proc/self/status"));
+    if (!Status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &Line : Status.readAll().split('\n'))
+        if (Line.startsWith(QByteArray(Field + ':')))
+            return Line.mid(Field.size() + 1).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return -1;
 }
 
 // CPU time the whole process has used, all threads together.

@@ -98,9 +98,10 @@ int main(int argc, char *argv[])
                                        QStringLiteral("The device simulator (default: zev-device-sim beside "
                                                       "zev-lab, else on PATH)."),
                                        QStringLiteral("PROGRAM"));
-    const QCommandLineOption Lifetime(
-        QStringLiteral("lifetime-s"),
-        QStringLiteral("Ends COMMAND and the lab after S seconds (default 1800)."), QStringLiteral("S"));
+    const QCommandLineOption Lifetime(QStringLiteral("lifetime-s"),
+                                      QStringLiteral("Ends COMMAND and the lab after S seconds (default %1).")
+                                          .arg(TLabRunOptions().LifetimeS),
+                                      QStringLiteral("S"));
     const QCommandLineOption RuntimeDirectory(
         QStringLiteral("runtime-dir"),
         QStringLiteral("Gives COMMAND a private XDG_RUNTIME_DIR of the user's when its environment has none, "
