@@ -61,7 +61,7 @@ int main(int argc, char **argv)
     QTimer::singleShot(120'000, &App, [&Cli] { Cli.kill(); });
     QCoreApplication::exec();
 
-    const auto [Sent, LastSentNs] = LastDone(Lab.SimulatorOutput(Host));
+    const auto [Sent, LastSentNs] = LastDone(Lab.SimulatorOutput(Host), LastLineNs);
     std::printf("cli%s%s: devices sent %lld, listed %lld, lost %lld; last reply sent to last device printed: "
                 "%.1f ms; exit code %d\n",
                 AsUser ? " as user 65534" : " as root", Clamp ? ", limit 212992" : "", Sent, Lines,

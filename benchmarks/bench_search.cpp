@@ -1,10 +1,11 @@
 // Two measurements of a whole search inside a lab of network namespaces:
-//   burst [N [BYTES]]  N (5,000) simulated devices answer one probe at once:
-//          devices found against devices sent, the time from the last reply
-//          sent to the last device reported, and the replies dropped. BYTES
-//          is the receive buffer asked for; 212992 with SO_RCVBUFFORCE, as
-//          root, gives exactly the buffer of an ordinary user at the
-//          system's default limit.
+//   burst [N [BYTES [REPEATS]]]  N (5,000) simulated devices answer one
+//          probe at once: devices found against devices sent, the time from
+//          the last reply sent to the last device reported, the replies
+//          dropped and the probes sent again for them. BYTES is the receive
+//          buffer asked for; 212992 with SO_RCVBUFFORCE, as root, gives
+//          exactly the buffer of an ordinary user at the system's default
+//          limit. REPEATS limits the probes sent again (0: one probe).
 //   idle   the CPU time the whole process spends while a search waits out
 //          an address that gets no reply.
 #include "benchclock.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-int Burst(int Devices, int ReceiveBufferBytes)
+int Burst(int Devices, int ReceiveBufferBytes, int MaxRepeatedProbes)
 {
     TNetworkLab Lab;
     if (!Lab.IsValid()) {
@@ -35,6 +36,8 @@ int Burst(int Devices, int ReceiveBufferBytes)
     TSearchParameters Parameters;
     if (ReceiveBufferBytes > 0)
         Parameters.ReceiveBufferBytes = ReceiveBufferBytes;
+    if (MaxRepeatedProbes >= 0)
+        Parameters.MaxRepeatedProbes = MaxRepeatedProbes;
     TProductIdentifier Search(Parameters);
     qint64 LastFoundNs = 0;
     Search.OnSearchDeviceFound = [&](const TDevice &) {
@@ -43,13 +46,15 @@ int Burst(int Devices, int ReceiveBufferBytes)
     Search.FindDevices();
 
     // "done <sent> <ns>" from the simulator, once the whole burst was sent.
-    const auto [Sent, LastSentNs] = LastDone(Lab.SimulatorOutput(Host));
+    const auto [Sent, LastSentNs] = LastDone(Lab.SimulatorOutput(Host), LastFoundNs);
     std::printf("burst: devices sent %lld, found %lld, lost %lld\n", Sent,
                 qint64(Search.DevicesFound.Count()), Sent - qint64(Search.DevicesFound.Count()));
     std::printf("burst: last reply sent to last device reported: %.1f ms\n",
                 double(LastFoundNs - LastSentNs) / 1e6);
     std::printf("burst: dropped by the system %llu, by the queue %llu\n", Search.RepliesDroppedBySystem,
                 Search.RepliesDroppedByQueue);
+    std::printf("burst: probes sent again %d, devices may be missing: %s\n", Search.ProbesRepeated,
+                Search.DevicesMayBeMissing ? "yes" : "no");
     return 0;
 }
 
@@ -85,9 +90,11 @@ int main(int argc, char **argv)
     const int Devices = Arguments.value(2, QStringLiteral("5000")).toInt();
     // 0: the program's default request.
     const int ReceiveBufferBytes = Arguments.value(3, QStringLiteral("0")).toInt();
+    // -1: the program's default.
+    const int MaxRepeatedProbes = Arguments.value(4, QStringLiteral("-1")).toInt();
     int Result = 0;
     if (Which == u"burst" || Which == u"all")
-        Result |= Burst(Devices, ReceiveBufferBytes);
+        Result |= Burst(Devices, ReceiveBufferBytes, MaxRepeatedProbes);
     if (Which == u"idle" || Which == u"all")
         Result |= Idle();
     return Result;

@@ -116,14 +116,17 @@ int main(int argc, char **argv)
 
     const quint64 Dropped = ProdIdentifier->RepliesDroppedBySystem + ProdIdentifier->RepliesDroppedByQueue;
 
-    const auto [Sent, LastSentNs] = LastDone(Lab.SimulatorOutput(Host));
+    const auto [Sent, LastSentNs] = LastDone(Lab.SimulatorOutput(Host), LastRowNs);
     std::printf("%s: rows shown %d", qPrintable(Mode), Grid->rowCount());
     if (Sent > 0)
         std::printf(" of %lld datagrams sent; last datagram sent to last row shown: %.1f ms", Sent,
                     double(LastRowNs - LastSentNs) / 1e6);
     std::printf("\n");
     if (Dropped > 0)
-        std::printf("%s: replies dropped before they were read: %llu\n", qPrintable(Mode), Dropped);
+        std::printf("%s: replies dropped before they were read: %llu; probes sent again %d, rows may be "
+                    "missing: %s\n",
+                    qPrintable(Mode), Dropped, ProdIdentifier->ProbesRepeated,
+                    ProdIdentifier->DevicesMayBeMissing ? "yes" : "no");
     if (Mode != u"idle")
         std::printf("%s: longest the event loop was busy during the search: %.1f ms\n", qPrintable(Mode),
                     double(LongestGapNs) / 1e6);

@@ -7,6 +7,7 @@
 #include <QtGlobal>
 
 #include <ctime>
+#include <limits>
 
 // The monotonic clock, shared by every process on the machine (the device
 // simulator stamps its "done" lines with it).
@@ -38,20 +39,24 @@ inline double ProcessCpuSeconds()
     return double(Now.tv_sec) + double(Now.tv_nsec) / 1e9;
 }
 
-// What the device simulator last reported: "done <sent> <ns>" once a
-// probe's whole plan was sent.
+// What the device simulator reported once a probe's whole plan was sent:
+// "done <sent> <ns>".
 struct TSimulatorDone
 {
     qint64 Sent = 0;
     qint64 LastSentNs = 0;
 };
 
-inline TSimulatorDone LastDone(const QStringList &SimulatorOutput)
+// The last report before Ns. When lost replies made the program probe
+// again, that is the burst that brought the last new device; later bursts
+// only repeated what was known.
+inline TSimulatorDone LastDone(const QStringList &SimulatorOutput,
+                               qint64 BeforeNs = std::numeric_limits<qint64>::max())
 {
     TSimulatorDone Done;
     for (const QString &Line : SimulatorOutput) {
         const QStringList Parts = Line.split(u' ');
-        if (Parts.size() == 3 && Parts[0] == u"done")
+        if (Parts.size() == 3 && Parts[0] == u"done" && Parts[2].toLongLong() < BeforeNs)
             Done = {Parts[1].toLongLong(), Parts[2].toLongLong()};
     }
     return Done;

@@ -32,6 +32,8 @@ void TProductIdentifier::FindDevices()
     DevicesFound.Clear();
     RepliesDroppedBySystem = 0;
     RepliesDroppedByQueue = 0;
+    ProbesRepeated = 0;
+    DevicesMayBeMissing = false;
 
     try {
         SearchThread = std::make_unique<TSearchThread>(*HandOver, Parameters);
@@ -62,6 +64,8 @@ void TProductIdentifier::FindDevices()
 
     RepliesDroppedBySystem = SearchThread->SystemDroppedCount();
     RepliesDroppedByQueue = SearchThread->QueueDroppedCount();
+    ProbesRepeated = SearchThread->ProbesRepeatedCount();
+    DevicesMayBeMissing = SearchThread->DevicesMayBeMissing();
 }
 
 void TProductIdentifier::SearchNextAdaptor(const QString &IPAddress)

@@ -33,6 +33,10 @@ public:
     // full queue behind each socket. Set when FindDevices returns.
     quint64 RepliesDroppedBySystem = 0;
     quint64 RepliesDroppedByQueue = 0;
+    // Probes sent again to recover lost replies, and whether devices may
+    // still be missing, since the last probe of some address lost replies too.
+    int ProbesRepeated = 0;
+    bool DevicesMayBeMissing = false;
 
     // Runs one whole search and returns when it is over. Meanwhile the main
     // thread keeps processing events (so the window stays live and the

@@ -15,6 +15,9 @@ struct TSearchParameters
     int ReceiveTimeoutMs = 1000;
     // Failed receives in a row after which an address is left.
     int IdleLimit = 5;
+    // How often an address is probed again when the system says that
+    // replies to it were lost (Linux); 0 probes each address once.
+    int MaxRepeatedProbes = 5;
     // The receive buffer asked of the system for each socket. Tests and
     // benchmarks lower it to what an ordinary user gets (212992 bytes,
     // which the system doubles), without touching the system's limits.

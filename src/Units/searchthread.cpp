@@ -72,11 +72,24 @@ void TSearchThread::Execute()
             }
 
             int TimeIdle = 0;
+            int Repeats = 0;
+            quint64 LostBeforeProbe = SndSock->DatagramsLost();
             SndSock->SendBuffer(ZEVProbe.data(), int(ZEVProbe.size()));
             do {
                 const int Len = SndSock->RecvBuffer(BufIn.data(), int(BufIn.size()));
                 if (Len == -1) {
                     ++TimeIdle;
+                    // Replies were lost before they could be read, and they
+                    // have stopped coming: ask again. Every device answers
+                    // in full, and the duplicate test drops what was heard.
+                    if (SndSock->DatagramsLost() > LostBeforeProbe && Repeats < Parameters.MaxRepeatedProbes &&
+                        !IsExiting) {
+                        ++Repeats;
+                        ++ProbesRepeated;
+                        LostBeforeProbe = SndSock->DatagramsLost();
+                        SndSock->SendBuffer(ZEVProbe.data(), int(ZEVProbe.size()));
+                        TimeIdle = 0;
+                    }
                 } else {
                     TimeIdle = 0;
                     LastDeviceFound->ParseZEVData(BufIn.data(), Len);
@@ -85,6 +98,8 @@ void TSearchThread::Execute()
                 if (AnnouncementDue(SndSock->DatagramWaiting()))
                     AnnounceDevicesFound();
             } while (TimeIdle < Parameters.IdleLimit && !IsExiting);
+            if (SndSock->DatagramsLost() > LostBeforeProbe)
+                RepliesMissed = true;
             AnnounceDevicesFound();
 
             if (IsExiting)

@@ -28,6 +28,11 @@ using TEventSocketError = std::function<void(const QString &IPAddress, const QSt
 // the probe, then replies are read until IdleLimit receives in a row have
 // failed. The events run on the main thread through the hand-over.
 //
+// Where the system tells that replies were lost before they could be read
+// (its buffer overflowed during a burst), the address is probed again once
+// the replies pause, at most MaxRepeatedProbes times, until a probe's replies
+// all come through.
+//
 // New devices are announced in order, once each. While replies pour in they
 // go over in batches, one hand-over for many devices, since a hand-over
 // costs far more than the device; a device waits at most
@@ -55,6 +60,11 @@ public:
     // those the full queue between reader and search thread dropped.
     [[nodiscard]] quint64 SystemDroppedCount() const { return SystemDropped; }
     [[nodiscard]] quint64 QueueDroppedCount() const { return QueueDropped; }
+    // Probes sent again because replies were lost, over all addresses.
+    [[nodiscard]] int ProbesRepeatedCount() const { return ProbesRepeated; }
+    // Whether the last probe of some address still lost replies, so that
+    // devices may be missing from the list.
+    [[nodiscard]] bool DevicesMayBeMissing() const { return RepliesMissed; }
 
 private:
     void Execute();
@@ -82,5 +92,7 @@ private:
     std::chrono::steady_clock::time_point FirstUnannouncedAt;
     std::atomic<quint64> SystemDropped{0};
     std::atomic<quint64> QueueDropped{0};
+    std::atomic<int> ProbesRepeated{0};
+    std::atomic<bool> RepliesMissed{false};
     std::thread Thread;
 };

@@ -212,5 +212,5 @@ int TUDPBlockSocket::RecvBuffer(char *Buffer, int Length)
 
 quint64 TUDPBlockSocket::SystemDropped() const
 {
-    return SystemDroppedBefore + (Reader.Running() ? Reader.SystemDropped() : 0);
+    return SystemDroppedBefore + (Reader.Running() ? std::max(Reader.SystemDropped(), SocketDrops()) : 0);
 }

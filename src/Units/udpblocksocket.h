@@ -60,10 +60,11 @@ public:
     [[nodiscard]] bool DatagramWaiting() const { return Queue.HasWaiting(); }
 
     // Datagrams lost before they could be taken, over every socket this
-    // object has had: dropped by the system for want of buffer space (as
-    // far as the system tells, Linux only), and by the full queue.
+    // object has had, up to now: dropped by the system for want of buffer
+    // space (as far as the system tells, Linux only), and by the full queue.
     [[nodiscard]] quint64 SystemDropped() const;
     [[nodiscard]] quint64 QueueDropped() const { return Queue.Dropped(); }
+    [[nodiscard]] quint64 DatagramsLost() const { return SystemDropped() + QueueDropped(); }
 
 private:
     bool EnsureSocket();

@@ -7,6 +7,7 @@
 
 #include <QNetworkProxy>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryFile>
 #include <QThread>
 #include <QTimer>
@@ -15,6 +16,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -89,7 +91,9 @@ private slots:
     void addressVanishingMidSearch();
     void secondSearchReleasesFirstDevices();
     void burstWithOrdinaryUsersBuffer();
+    void fullSpeedBurstWithOrdinaryUsersBuffer();
     void systemDropsAreCounted();
+    void lostRepliesMakeTheProbeGoAgain();
     void failedBindStillWaitsFiveReceives();
     void failedSendStillWaitsFiveReceives();
     void onlyWhatTheProbedAddressWouldReceive_data();
@@ -505,6 +509,40 @@ void TestSearch::burstWithOrdinaryUsersBuffer()
         QCOMPARE(Names[I], QByteArray("ZEV-Device-") + QByteArray::number(I + 1).rightJustified(4, '0'));
     QCOMPARE(Search.RepliesDroppedBySystem, 0u);
     QCOMPARE(Search.RepliesDroppedByQueue, 0u);
+    QCOMPARE(Search.ProbesRepeated, 0);
+    QVERIFY(!Search.DevicesMayBeMissing);
+}
+
+void TestSearch::fullSpeedBurstWithOrdinaryUsersBuffer()
+{
+    constexpr int Devices = 5000;
+    TNetworkLab Lab;
+    ZEV_REQUIRE_LAB(Lab);
+    const int Host = Lab.AddHost(QStringLiteral("10.201.1.1/16"), QStringLiteral("10.201.1.2/16"));
+    QVERIFY(Host >= 0);
+    QVERIFY(Lab.StartSimulator(Host, {QStringLiteral("--generate"), QString::number(Devices)}));
+    QVERIFY(Lab.Enter());
+
+    // Whether the system drops some of the burst depends on how soon the
+    // reader gets a processor; whatever it drops, the probe goes again until
+    // a whole burst came through. Sanitizer builds read far slower, so the
+    // limit is higher than the program's.
+    TSearchParameters Parameters = FastParameters(300);
+    Parameters.ReceiveBufferBytes = OrdinaryUsersBuffer;
+    Parameters.MaxRepeatedProbes = 20;
+    TProductIdentifier Search(Parameters);
+    QSet<QByteArray> Names;
+    Search.OnSearchDeviceFound = [&](const TDevice &Device) {
+        Names.insert(Device.Name);
+    };
+    Search.FindDevices();
+
+    qInfo("dropped by the system %llu, by the queue %llu; probes sent again %d",
+          Search.RepliesDroppedBySystem, Search.RepliesDroppedByQueue, Search.ProbesRepeated);
+    QCOMPARE(Search.DevicesFound.Count(), Devices);
+    QCOMPARE(Names.size(), Devices);
+    QVERIFY(!Search.DevicesMayBeMissing);
+    QCOMPARE(Search.ProbesRepeated > 0, Search.RepliesDroppedBySystem + Search.RepliesDroppedByQueue > 0);
 }
 
 void TestSearch::systemDropsAreCounted()
@@ -522,12 +560,51 @@ void TestSearch::systemDropsAreCounted()
     // also what was dropped after the last datagram that came through.
     TSearchParameters Parameters = FastParameters(600);
     Parameters.ReceiveBufferBytes = 1;
+    Parameters.MaxRepeatedProbes = 0;
     TProductIdentifier Search(Parameters);
     Search.FindDevices();
 
     const qint64 Found = Search.DevicesFound.Count();
     qInfo("found %lld, dropped by the system %llu", Found, Search.RepliesDroppedBySystem);
     QCOMPARE(Found + qint64(Search.RepliesDroppedBySystem), qint64(Devices));
+    QCOMPARE(Search.ProbesRepeated, 0);
+    QVERIFY(Search.DevicesMayBeMissing);
+}
+
+void TestSearch::lostRepliesMakeTheProbeGoAgain()
+{
+    constexpr int Devices = 2000;
+    TNetworkLab Lab;
+    ZEV_REQUIRE_LAB(Lab);
+    const int Host = Lab.AddHost(QStringLiteral("10.201.1.1/16"), QStringLiteral("10.201.1.2/16"));
+    QVERIFY(Host >= 0);
+    QVERIFY(Lab.StartSimulator(Host, {QStringLiteral("--generate"), QString::number(Devices)}));
+    QVERIFY(Lab.Enter());
+
+    // The smallest buffer loses most of every burst: the probe goes out as
+    // often as allowed, each time once the replies have paused, and each
+    // burst adds the devices it brought.
+    TSearchParameters Parameters = FastParameters(300);
+    Parameters.ReceiveBufferBytes = 1;
+    Parameters.MaxRepeatedProbes = 3;
+    TProductIdentifier Search(Parameters);
+    QByteArrayList Names;
+    Search.OnSearchDeviceFound = [&](const TDevice &Device) {
+        Names.append(Device.Name);
+    };
+    Search.FindDevices();
+
+    const QStringList Output = Lab.SimulatorOutput(Host);
+    const qsizetype Bursts = std::count_if(Output.begin(), Output.end(),
+                                           [](const QString &Line) { return Line.startsWith(u"done "); });
+    qInfo("found %lld in %lld bursts, dropped by the system %llu", Search.DevicesFound.Count(),
+          qint64(Bursts), Search.RepliesDroppedBySystem);
+    QCOMPARE(Search.ProbesRepeated, 3);
+    QCOMPARE(Bursts, qsizetype(4));
+    QVERIFY(Search.DevicesMayBeMissing);
+    // Each burst lost other replies, so later bursts brought devices that the
+    // first had lost: devices sent early were heard after devices sent late.
+    QVERIFY(!std::is_sorted(Names.begin(), Names.end()));
 }
 
 void TestSearch::failedBindStillWaitsFiveReceives()

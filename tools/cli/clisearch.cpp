@@ -41,7 +41,7 @@ int TCliSearch::Run()
 
     Status.Clear();
     Summary();
-    ReportDropped(Identifier.RepliesDroppedBySystem, Identifier.RepliesDroppedByQueue);
+    ReportDropped(Identifier);
     if (OutputFailed)
         return ExitOutputFailed;
     if (InterruptRequested())
@@ -96,9 +96,13 @@ void TCliSearch::SocketError(const QString &IPAddress, const QString &Reason)
                        .arg(Reason));
 }
 
-void TCliSearch::ReportDropped(quint64 BySystem, quint64 ByQueue)
+void TCliSearch::ReportDropped(const TProductIdentifier &Identifier)
 {
     // Devices that answered and are not listed would otherwise go unnoticed.
+    const quint64 BySystem = Identifier.RepliesDroppedBySystem;
+    const quint64 ByQueue = Identifier.RepliesDroppedByQueue;
+    if (BySystem == 0 && ByQueue == 0)
+        return;
     if (BySystem > 0)
         Status.Message(QStringLiteral("zev-search-cli: the system dropped %1 %2 before they could be read")
                            .arg(BySystem)
@@ -107,6 +111,19 @@ void TCliSearch::ReportDropped(quint64 BySystem, quint64 ByQueue)
         Status.Message(QStringLiteral("zev-search-cli: %1 %2 dropped: too many waiting to be read")
                            .arg(ByQueue)
                            .arg(ByQueue == 1 ? QStringLiteral("reply was") : QStringLiteral("replies were")));
+    // Lost replies make the engine probe again; say whether that made up for them.
+    const int Repeated = Identifier.ProbesRepeated;
+    const QString Again = Repeated == 1 ? QStringLiteral("once") : QStringLiteral("%1 times").arg(Repeated);
+    if (!Identifier.DevicesMayBeMissing)
+        Status.Message(
+            QStringLiteral("zev-search-cli: the probe was sent again %1, and every device answered")
+                .arg(Again));
+    else if (Repeated > 0)
+        Status.Message(
+            QStringLiteral("zev-search-cli: devices may be missing, though the probe was sent again %1")
+                .arg(Again));
+    else
+        Status.Message(QStringLiteral("zev-search-cli: devices may be missing"));
 }
 
 void TCliSearch::Summary()

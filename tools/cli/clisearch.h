@@ -9,6 +9,7 @@
 
 class TDevice;
 class TDeviceOutput;
+class TProductIdentifier;
 class TStatusLine;
 
 // Runs one search with the engine the window uses and reports it on the
@@ -30,7 +31,7 @@ private:
     void DeviceFound(const TDevice &Device);
     void SocketError(const QString &IPAddress, const QString &Reason);
     void Summary();
-    void ReportDropped(quint64 BySystem, quint64 ByQueue);
+    void ReportDropped(const TProductIdentifier &Identifier);
 
     const TSearchParameters Parameters;
     TDeviceOutput &Output;
