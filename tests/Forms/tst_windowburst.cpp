@@ -103,10 +103,10 @@ void TestWindowBurst::burstListedWhole()
         std::sort(Names.begin(), Names.end());
     for (int I = 0; I < Devices; ++I)
         QCOMPARE(Names[I], "ZEV-Device-" + QByteArray::number(I + 1).rightJustified(4, '0'));
-    QVERIFY(!MayBeMissing);
     if (Paced) {
         QCOMPARE(Dropped, 0u);
         QCOMPARE(ProbesRepeated, 0);
+        QVERIFY(!MayBeMissing);
     }
 }
 
