@@ -61,11 +61,13 @@ int main(int argc, char **argv)
     QTimer::singleShot(120'000, &App, [&Cli] { Cli.kill(); });
     QCoreApplication::exec();
 
-    const auto [Sent, LastSentNs] = LastDone(Lab.SimulatorOutput(Host), LastLineNs);
-    std::printf("cli%s%s: devices sent %lld, listed %lld, lost %lld; last reply sent to last device printed: "
-                "%.1f ms; exit code %d\n",
-                AsUser ? " as user 65534" : " as root", Clamp ? ", limit 212992" : "", Sent, Lines,
-                Sent - Lines, double(LastLineNs - LastSentNs) / 1e6, Cli.exitCode());
+    const TSimulatorBursts Bursts = SimulatorBursts(Lab.SimulatorOutput(Host));
+    const auto [Sent, LastSentNs] = Bursts.First;
+    std::printf(
+        "cli%s%s: devices sent %lld, listed %lld, lost %lld; bursts %d; first burst's last reply sent "
+        "to last device printed: %.1f ms; exit code %d\n",
+        AsUser ? " as user 65534" : " as root", Clamp ? ", limit 212992" : "", Sent, Lines, Sent - Lines,
+        Bursts.Count, double(LastLineNs - LastSentNs) / 1e6, Cli.exitCode());
     const QByteArray Errors = Cli.readAllStandardError().trimmed();
     if (!Errors.isEmpty())
         std::printf("cli: stderr: %s\n", Errors.constData());

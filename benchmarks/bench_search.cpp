@@ -46,11 +46,12 @@ int Burst(int Devices, int ReceiveBufferBytes, int MaxRepeatedProbes)
     Search.FindDevices();
 
     // "done <sent> <ns>" from the simulator, once the whole burst was sent.
-    const auto [Sent, LastSentNs] = LastDone(Lab.SimulatorOutput(Host), LastFoundNs);
+    const TSimulatorBursts Bursts = SimulatorBursts(Lab.SimulatorOutput(Host));
+    const auto [Sent, LastSentNs] = Bursts.First;
     std::printf("burst: devices sent %lld, found %lld, lost %lld\n", Sent,
                 qint64(Search.DevicesFound.Count()), Sent - qint64(Search.DevicesFound.Count()));
-    std::printf("burst: last reply sent to last device reported: %.1f ms\n",
-                double(LastFoundNs - LastSentNs) / 1e6);
+    std::printf("burst: bursts %d; first burst's last reply sent to last device reported: %.1f ms\n",
+                Bursts.Count, double(LastFoundNs - LastSentNs) / 1e6);
     std::printf("burst: dropped by the system %llu, by the queue %llu\n", Search.RepliesDroppedBySystem,
                 Search.RepliesDroppedByQueue);
     std::printf("burst: probes sent again %d, devices may be missing: %s\n", Search.ProbesRepeated,

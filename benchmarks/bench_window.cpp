@@ -116,11 +116,13 @@ int main(int argc, char **argv)
 
     const quint64 Dropped = ProdIdentifier->RepliesDroppedBySystem + ProdIdentifier->RepliesDroppedByQueue;
 
-    const auto [Sent, LastSentNs] = LastDone(Lab.SimulatorOutput(Host), LastRowNs);
+    const TSimulatorBursts Bursts = SimulatorBursts(Lab.SimulatorOutput(Host));
+    const auto [Sent, LastSentNs] = Bursts.First;
     std::printf("%s: rows shown %d", qPrintable(Mode), Grid->rowCount());
     if (Sent > 0)
-        std::printf(" of %lld datagrams sent; last datagram sent to last row shown: %.1f ms", Sent,
-                    double(LastRowNs - LastSentNs) / 1e6);
+        std::printf(" of %lld datagrams sent; bursts %d; first burst's last datagram sent to last row shown: "
+                    "%.1f ms",
+                    Sent, Bursts.Count, double(LastRowNs - LastSentNs) / 1e6);
     std::printf("\n");
     if (Dropped > 0)
         std::printf("%s: replies dropped before they were read: %llu; probes sent again %d, rows may be "

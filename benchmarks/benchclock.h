@@ -7,7 +7,6 @@
 #include <QtGlobal>
 
 #include <ctime>
-#include <limits>
 
 // The monotonic clock, shared by every process on the machine (the device
 // simulator stamps its "done" lines with it).
@@ -47,17 +46,22 @@ struct TSimulatorDone
     qint64 LastSentNs = 0;
 };
 
-// The last report before Ns. When lost replies made the program probe
-// again, that is the burst that brought the last new device; later bursts
-// only repeated what was known.
-inline TSimulatorDone LastDone(const QStringList &SimulatorOutput,
-                               qint64 BeforeNs = std::numeric_limits<qint64>::max())
+// The first probe's report, and how many probes were answered. When lost
+// replies made the program probe again, the last device may come from a
+// later burst, so the time from the first burst's end covers the repeats.
+struct TSimulatorBursts
 {
-    TSimulatorDone Done;
+    TSimulatorDone First;
+    int Count = 0;
+};
+
+inline TSimulatorBursts SimulatorBursts(const QStringList &SimulatorOutput)
+{
+    TSimulatorBursts Bursts;
     for (const QString &Line : SimulatorOutput) {
         const QStringList Parts = Line.split(u' ');
-        if (Parts.size() == 3 && Parts[0] == u"done" && Parts[2].toLongLong() < BeforeNs)
-            Done = {Parts[1].toLongLong(), Parts[2].toLongLong()};
+        if (Parts.size() == 3 && Parts[0] == u"done" && Bursts.Count++ == 0)
+            Bursts.First = {Parts[1].toLongLong(), Parts[2].toLongLong()};
     }
-    return Done;
+    return Bursts;
 }

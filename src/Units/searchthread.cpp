@@ -49,7 +49,6 @@ void TSearchThread::Execute()
     // Whatever goes wrong ends the search quietly; the devices found stay.
     try {
         const QList<TLocalAddress> IPs = LocalAddresses(Parameters.Adapters);
-        std::array<char, ZEVReceiveBufferSize> BufIn{};
 
         for (const TLocalAddress &IP : IPs) {
             if (!IsIPv4(IP.Text))
@@ -71,35 +70,7 @@ void TSearchThread::Execute()
                 continue;
             }
 
-            int TimeIdle = 0;
-            int Repeats = 0;
-            quint64 LostBeforeProbe = SndSock->DatagramsLost();
-            SndSock->SendBuffer(ZEVProbe.data(), int(ZEVProbe.size()));
-            do {
-                const int Len = SndSock->RecvBuffer(BufIn.data(), int(BufIn.size()));
-                if (Len == -1) {
-                    ++TimeIdle;
-                    // Replies were lost before they could be read, and they
-                    // have stopped coming: ask again. Every device answers
-                    // in full, and the duplicate test drops what was heard.
-                    if (SndSock->DatagramsLost() > LostBeforeProbe && Repeats < Parameters.MaxRepeatedProbes &&
-                        !IsExiting) {
-                        ++Repeats;
-                        ++ProbesRepeated;
-                        LostBeforeProbe = SndSock->DatagramsLost();
-                        SndSock->SendBuffer(ZEVProbe.data(), int(ZEVProbe.size()));
-                        TimeIdle = 0;
-                    }
-                } else {
-                    TimeIdle = 0;
-                    LastDeviceFound->ParseZEVData(BufIn.data(), Len);
-                    AddIfNotDuplicate(*LastDeviceFound);
-                }
-                if (AnnouncementDue(SndSock->DatagramWaiting()))
-                    AnnounceDevicesFound();
-            } while (TimeIdle < Parameters.IdleLimit && !IsExiting);
-            if (SndSock->DatagramsLost() > LostBeforeProbe)
-                RepliesMissed = true;
+            ProbeAndReceive(*SndSock);
             AnnounceDevicesFound();
 
             if (IsExiting)
@@ -127,6 +98,46 @@ void TSearchThread::Execute()
     SearchThreadFinished = true;
     // The owner joins this thread before it lets go of the hand-over.
     HandOver.WakeMainThread();
+}
+
+void TSearchThread::ProbeAndReceive(TUDPBlockSocket &SndSock)
+{
+    std::array<char, ZEVReceiveBufferSize> BufIn{};
+    quint64 LostBeforeProbe = 0;
+    const auto SendProbe = [&] {
+        LostBeforeProbe = SndSock.DatagramsLost();
+        SndSock.SendBuffer(ZEVProbe.data(), int(ZEVProbe.size()));
+    };
+    const auto RepliesLost = [&] {
+        return SndSock.DatagramsLost() > LostBeforeProbe;
+    };
+
+    int TimeIdle = 0;
+    int Repeats = 0;
+    SendProbe();
+    do {
+        const int Len = SndSock.RecvBuffer(BufIn.data(), int(BufIn.size()));
+        if (Len == -1) {
+            ++TimeIdle;
+            // Replies were lost before they could be read, and they have
+            // stopped coming: ask again. Every device answers in full, and
+            // the duplicate test drops what was heard already.
+            if (RepliesLost() && Repeats < Parameters.MaxRepeatedProbes && !IsExiting) {
+                ++Repeats;
+                ++ProbesRepeated;
+                SendProbe();
+                TimeIdle = 0;
+            }
+        } else {
+            TimeIdle = 0;
+            LastDeviceFound->ParseZEVData(BufIn.data(), Len);
+            AddIfNotDuplicate(*LastDeviceFound);
+        }
+        if (AnnouncementDue(SndSock.DatagramWaiting()))
+            AnnounceDevicesFound();
+    } while (TimeIdle < Parameters.IdleLimit && !IsExiting);
+    if (RepliesLost())
+        LastProbeLostReplies = true;
 }
 
 void TSearchThread::AddIfNotDuplicate(const TDevice &Device)

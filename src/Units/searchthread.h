@@ -14,6 +14,7 @@
 
 class TDeviceList;
 class THandOver;
+class TUDPBlockSocket;
 
 // The two search events; an empty one is valid and is never called.
 using TEventNextAdaptor = std::function<void(const QString &IPAddress)>;
@@ -64,13 +65,16 @@ public:
     [[nodiscard]] int ProbesRepeatedCount() const { return ProbesRepeated; }
     // Whether the last probe of some address still lost replies, so that
     // devices may be missing from the list.
-    [[nodiscard]] bool DevicesMayBeMissing() const { return RepliesMissed; }
+    [[nodiscard]] bool DevicesMayBeMissing() const { return LastProbeLostReplies; }
 
 private:
     void Execute();
     void TriggerNextAdaptor();
     void TriggerDeviceFound();
     void TriggerSocketError();
+    // Sends the probe and reads the replies until IdleLimit receives in a
+    // row have failed, probing again where replies were lost.
+    void ProbeAndReceive(TUDPBlockSocket &SndSock);
     void AddIfNotDuplicate(const TDevice &Device);
     // Hands the devices not yet announced to the main thread, if any.
     void AnnounceDevicesFound();
@@ -93,6 +97,7 @@ private:
     std::atomic<quint64> SystemDropped{0};
     std::atomic<quint64> QueueDropped{0};
     std::atomic<int> ProbesRepeated{0};
-    std::atomic<bool> RepliesMissed{false};
+    // Of some address.
+    std::atomic<bool> LastProbeLostReplies{false};
     std::thread Thread;
 };
