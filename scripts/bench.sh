@@ -18,6 +18,8 @@ for Devices in 5000 65534; do
     build/release/benchmarks/bench_search burst "$Devices" 212992
     build/release/benchmarks/bench_search burst "$Devices"
 done
+echo "== one probe only: what a single burst loses with an ordinary user's buffer"
+build/release/benchmarks/bench_search burst 65534 212992 0
 echo "== the command line: as root, with a stock system's buffer limit, and as an ordinary user"
 for Devices in 5000 65534; do
     build/release/benchmarks/bench_cli "$Devices"
