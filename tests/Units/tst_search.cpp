@@ -473,21 +473,35 @@ void TestSearch::secondSearchReleasesFirstDevices()
     QCOMPARE(Recorder.Devices.size(), 4);
 }
 
+namespace {
+
 // What an ordinary user gets: the system's default limit on a socket's
 // receive buffer, which the system doubles.
 constexpr int OrdinaryUsersBuffer = 212992;
+
+// Enters a lab with one simulated host on a /16, room for thousands of
+// devices, whose simulator runs with Arguments. Returns the host, or -1.
+int EnterBurstLab(TNetworkLab &Lab, const QStringList &Arguments)
+{
+    const int Host = Lab.AddHost(QStringLiteral("10.201.1.1/16"), QStringLiteral("10.201.1.2/16"));
+    return Host >= 0 && Lab.StartSimulator(Host, Arguments) && Lab.Enter() ? Host : -1;
+}
+
+QStringList GeneratedDevices(int Count)
+{
+    return {QStringLiteral("--generate"), QString::number(Count)};
+}
+
+} // namespace
 
 void TestSearch::burstWithOrdinaryUsersBuffer()
 {
     constexpr int Devices = 5000;
     TNetworkLab Lab;
     ZEV_REQUIRE_LAB(Lab);
-    const int Host = Lab.AddHost(QStringLiteral("10.201.1.1/16"), QStringLiteral("10.201.1.2/16"));
-    QVERIFY(Host >= 0);
     // Chunks of 100 replies, 5 ms apart, well within the system's buffer
     // alone, which holds about 500; the hand-over of the 5,000 takes 1 s.
-    QVERIFY(Lab.StartSimulator(Host, PacedBurstArguments(Devices, 100, 5)));
-    QVERIFY(Lab.Enter());
+    QVERIFY(EnterBurstLab(Lab, PacedBurstArguments(Devices, 100, 5)) >= 0);
 
     // Every device is handed over slowly, as a busy window takes them: the
     // system's buffer alone would hold a few hundred replies.
@@ -518,10 +532,7 @@ void TestSearch::fullSpeedBurstWithOrdinaryUsersBuffer()
     constexpr int Devices = 5000;
     TNetworkLab Lab;
     ZEV_REQUIRE_LAB(Lab);
-    const int Host = Lab.AddHost(QStringLiteral("10.201.1.1/16"), QStringLiteral("10.201.1.2/16"));
-    QVERIFY(Host >= 0);
-    QVERIFY(Lab.StartSimulator(Host, {QStringLiteral("--generate"), QString::number(Devices)}));
-    QVERIFY(Lab.Enter());
+    QVERIFY(EnterBurstLab(Lab, GeneratedDevices(Devices)) >= 0);
 
     // Whether the system drops some of the burst depends on how soon the
     // reader gets a processor; whatever it drops, the probe goes again until
@@ -549,10 +560,7 @@ void TestSearch::systemDropsAreCounted()
     constexpr int Devices = 5000;
     TNetworkLab Lab;
     ZEV_REQUIRE_LAB(Lab);
-    const int Host = Lab.AddHost(QStringLiteral("10.201.1.1/16"), QStringLiteral("10.201.1.2/16"));
-    QVERIFY(Host >= 0);
-    QVERIFY(Lab.StartSimulator(Host, {QStringLiteral("--generate"), QString::number(Devices)}));
-    QVERIFY(Lab.Enter());
+    QVERIFY(EnterBurstLab(Lab, GeneratedDevices(Devices)) >= 0);
 
     // The smallest buffer the system grants holds a few datagrams; whatever
     // the reader could not take in time is counted, never silently lost,
@@ -572,13 +580,11 @@ void TestSearch::systemDropsAreCounted()
 
 void TestSearch::lostRepliesMakeTheProbeGoAgain()
 {
-    constexpr int Devices = 2000;
+    constexpr int Devices = 5000;
     TNetworkLab Lab;
     ZEV_REQUIRE_LAB(Lab);
-    const int Host = Lab.AddHost(QStringLiteral("10.201.1.1/16"), QStringLiteral("10.201.1.2/16"));
+    const int Host = EnterBurstLab(Lab, GeneratedDevices(Devices));
     QVERIFY(Host >= 0);
-    QVERIFY(Lab.StartSimulator(Host, {QStringLiteral("--generate"), QString::number(Devices)}));
-    QVERIFY(Lab.Enter());
 
     // The smallest buffer loses most of every burst: the probe goes out as
     // often as allowed, each time once the replies have paused, and each
