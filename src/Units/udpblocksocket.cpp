@@ -37,7 +37,7 @@ void TUDPBlockSocket::CloseSocket()
 {
     if (Reader.Running()) {
         Reader.Stop();
-        SystemDroppedBefore += std::max(Reader.SystemDropped(), SocketDrops());
+        SystemDroppedBefore += SocketDrops();
     }
     Queue.Clear();
     Socket.reset();
@@ -45,6 +45,7 @@ void TUDPBlockSocket::CloseSocket()
 
 quint64 TUDPBlockSocket::SocketDrops() const
 {
+    const quint64 Reported = Reader.SystemDropped();
 #ifdef Q_OS_LINUX
     // The count that came with the last datagram misses what was dropped
     // after it; the socket's own count has it all.
@@ -53,9 +54,9 @@ quint64 TUDPBlockSocket::SocketDrops() const
     if (Socket &&
         ::getsockopt(int(Socket->socketDescriptor()), SOL_SOCKET, SO_MEMINFO, Info.data(), &Length) == 0 &&
         Length > SK_MEMINFO_DROPS * sizeof(std::uint32_t))
-        return Info[SK_MEMINFO_DROPS];
+        return std::max<quint64>(Reported, Info[SK_MEMINFO_DROPS]);
 #endif
-    return 0;
+    return Reported;
 }
 
 void TUDPBlockSocket::CreateSocket()
@@ -212,5 +213,5 @@ int TUDPBlockSocket::RecvBuffer(char *Buffer, int Length)
 
 quint64 TUDPBlockSocket::SystemDropped() const
 {
-    return SystemDroppedBefore + (Reader.Running() ? std::max(Reader.SystemDropped(), SocketDrops()) : 0);
+    return SystemDroppedBefore + (Reader.Running() ? SocketDrops() : 0);
 }

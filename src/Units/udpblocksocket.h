@@ -71,6 +71,7 @@ private:
     void Fail();
     void StartReading();
     void EnlargeReceiveBuffer();
+    // What the system dropped on the current socket.
     [[nodiscard]] quint64 SocketDrops() const;
 
     // Declared before the reader, so the reader is gone before the socket.
